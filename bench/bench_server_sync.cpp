@@ -14,6 +14,9 @@
 // 3. The process's resident memory idle and its peak under the load of 1
 //    (the clients' threads live in this process too, so it is an upper
 //    bound of the server's).
+// 4. Sign-ins: 8 clients push back to back, first alone, then while 32
+//    others sign in through "account/login" with their passwords over and
+//    over; push and sign-in p50/p99 and the peak resident memory.
 //
 // SQLite always; PostgreSQL as well when DOVANE_TEST_PG ("host:port:user")
 // names a cluster (./dev bench starts one in a temporary folder).
@@ -24,6 +27,7 @@
 #include "kill/own_server.h"
 #include "modules/shelf_sql.h"
 #include "modules/sync_store.h"
+#include "util/secrets.h"
 #include "util/server_log.h"
 
 #include <QCoreApplication>
@@ -474,6 +478,93 @@ void firstPullRun(DovaneServer &server, const char *backend)
         double(serverNs) / double(bareNs), double(httpNs) / double(bareNs));
 }
 
+// Pushes back to back from `pushers` while `signers` sign in; `signers`
+// empty: the pushes alone.
+void signInRun(DovaneServer &server, const char *backend, int seconds)
+{
+    constexpr int kPushers = 8;
+    constexpr int kSigners = 32;
+    const QString password = Security::md5Hex(QStringLiteral("bench password"));
+    const QString hash = Secrets::hashPassword(password);
+    std::vector<User> pushers, signers;
+    for (int i = 0; i < kPushers; ++i)
+        pushers.push_back(makeUser(server, QStringLiteral("pusher%1").arg(i)));
+    for (int i = 0; i < kSigners; ++i) {
+        signers.push_back(makeUser(server, QStringLiteral("signer%1").arg(i)));
+        server.context().store.transaction(Store::Kind::Write, [&](Sql &sql) {
+            sql.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
+                { hash, signers.back().id });
+        });
+    }
+    for (const bool signing : { false, true }) {
+        const qint64 idleKb = residentKb();
+        std::atomic<qint64> peakKb { idleKb };
+        std::atomic<bool> done { false };
+        std::thread sampler([&] {
+            while (!done) {
+                peakKb = std::max(peakKb.load(), residentKb());
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::vector<Samples> pushed(kPushers);
+        std::vector<std::vector<qint64>> signIns(kSigners);
+        std::atomic<qint64> signInErrors { 0 };
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kPushers; ++i)
+            threads.emplace_back([&, i] {
+                Client c(server.port(), pushers[size_t(i)].token);
+                qint64 id = 5000000000000LL * (i + 1) + (signing ? 100000000000LL : 0);
+                while (std::chrono::steady_clock::now() < until) {
+                    std::vector<Json> page;
+                    for (int b = 0; b < kPushPage; ++b)
+                        page.push_back(bill(id++, 1700000000, b));
+                    QElapsedTimer t;
+                    t.start();
+                    c.post(QStringLiteral("bill/syncall"), { { "v", pushText(page) } });
+                    pushed[size_t(i)].push.push_back(t.nsecsElapsed() / 1000);
+                    if (!c.failure().empty())
+                        pushed[size_t(i)].fail(c.failure());
+                }
+            });
+        if (signing)
+            for (int i = 0; i < kSigners; ++i)
+                threads.emplace_back([&, i] {
+                    while (std::chrono::steady_clock::now() < until) {
+                        Client c(server.port(), QString());
+                        QElapsedTimer t;
+                        t.start();
+                        c.post(QStringLiteral("account/login"),
+                            { { "v", signers[size_t(i)].id + QStringLiteral("@bench.example") },
+                                { "pwd", password } });
+                        signIns[size_t(i)].push_back(t.nsecsElapsed() / 1000);
+                        if (!c.failure().empty())
+                            ++signInErrors;
+                    }
+                });
+        for (std::thread &t : threads)
+            t.join();
+        done = true;
+        sampler.join();
+        Samples all;
+        for (const Samples &p : pushed)
+            all.add(p);
+        std::vector<qint64> logins;
+        for (const auto &v : signIns)
+            logins.insert(logins.end(), v.begin(), v.end());
+        std::printf("\n[%s] %d clients pushing %d bills back to back, %s, %d s\n", backend, kPushers,
+            kPushPage, signing ? "32 clients signing in meanwhile" : "nobody signing in", seconds);
+        std::printf("  push   %6zu  p50 %8.2f ms  p99 %8.2f ms  errors %lld\n", all.push.size(),
+            percentileMs(all.push, 0.5), percentileMs(all.push, 0.99), static_cast<long long>(all.errors));
+        if (signing)
+            std::printf("  login  %6zu  p50 %8.2f ms  p99 %8.2f ms  errors %lld\n", logins.size(),
+                percentileMs(logins, 0.5), percentileMs(logins, 0.99),
+                static_cast<long long>(signInErrors.load()));
+        std::printf("  RSS before %.1f MB, peak %.1f MB (this process: server and clients)\n",
+            double(idleKb) / 1024.0, double(peakKb.load()) / 1024.0);
+    }
+}
+
 bool runOn(const char *backend, std::optional<PgAddress> pg, int seconds, int periodMs)
 {
     QTemporaryDir dir;
@@ -481,6 +572,8 @@ bool runOn(const char *backend, std::optional<PgAddress> pg, int seconds, int pe
     config.dataDir = dir.path();
     config.signing = signing();
     config.packageNames = QStringList { kPackage };
+    // Every client connects from this machine's one address.
+    config.connectionsPerClient = 4 * kClients;
     QString pgName;
     if (pg) {
         pgName = QStringLiteral("dovane_bench_%1").arg(QCoreApplication::applicationPid());
@@ -502,7 +595,10 @@ bool runOn(const char *backend, std::optional<PgAddress> pg, int seconds, int pe
         ok = server.start(&error);
         if (!ok)
             std::fprintf(stderr, "server did not start: %s\n", qPrintable(error));
-        if (ok) {
+        if (ok && qEnvironmentVariableIsSet("DOVANE_BENCH_SIGN_IN_ONLY")) {
+            signInRun(server, backend, seconds);
+        } else if (ok) {
+            signInRun(server, backend, seconds);
             loadRun(server, backend, seconds, periodMs, 0);
             loadRun(server, backend, seconds, 0, 1);
             firstPullRun(server, backend);

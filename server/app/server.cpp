@@ -1,8 +1,10 @@
 #include "app/server.h"
 
 #include "app/daily_jobs.h"
+#include "app/front_door.h"
 #include "common/time/clock.h"
 #include "modules/accounts.h"
+#include "util/file_modes.h"
 #include "util/secrets.h"
 #include "util/server_log.h"
 
@@ -18,6 +20,8 @@
 #include <httplib.h>
 
 #include <regex>
+
+#include <unistd.h>
 
 namespace {
 constexpr size_t kWorkers = 64;
@@ -96,9 +100,26 @@ bool DovaneServer::start(QString *error)
         *error = QStringLiteral("the crypto library did not start");
         return false;
     }
+    Secrets::setPasswordChecksAtOnce(_ctx->config.passwordChecksAtOnce);
     const ServerConfig &cfg = _ctx->config;
-    if (!cfg.logFile.isEmpty() && !ServerLog::open(cfg.logFile, error))
+    if (!FileModes::ownFolder(cfg.dataDir, error))
         return false;
+    if (!cfg.logFile.isEmpty()
+        && (!FileModes::ownFile(cfg.logFile, error) || !ServerLog::open(cfg.logFile, error)))
+        return false;
+    if (!_ctx->store.postgres()) {
+        // SQLite gives its -wal and -shm the mode of the database file.
+        if (!FileModes::ownFile(cfg.database.sqlitePath, error))
+            return false;
+        for (const char *side : { "-wal", "-shm", "-journal" })
+            FileModes::tighten(cfg.database.sqlitePath + QLatin1String(side));
+    }
+    FileModes::tighten(cfg.outboxPath());
+    if (cfg.tls()) {
+        *error = FileModes::othersCanRead(cfg.tlsKey);
+        if (!error->isEmpty())
+            return false;
+    }
     if (!_ctx->store.open(error))
         return false;
     if (cfg.mailMode == QLatin1String("smtp")) {
@@ -119,21 +140,21 @@ bool DovaneServer::start(QString *error)
     }
     // Uploads are the largest bodies; operations are held to their own limit below.
     _http->set_payload_max_length(size_t(std::max(cfg.maxBodyBytes, cfg.maxUploadBytes) + 64 * 1024));
-    _http->set_read_timeout(30, 0);
+    _http->set_read_timeout(cfg.requestDeadlineSec, 0);
     _http->set_write_timeout(30, 0);
     // A worker serves one connection until it closes, so an idle kept-alive
-    // connection holds a worker: keep them briefly, and have enough workers
-    // for many devices (each with its own database connection, well within
-    // PostgreSQL's default of 100).
-    _http->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // connection holds a worker: keep them briefly. Connections reach the
+    // workers through FrontDoor, only once their request has arrived.
     _http->set_keep_alive_timeout(1);
     _http->set_keep_alive_max_count(100);
     // Answers go out at once, not after the peer's delayed acknowledgement.
     _http->set_tcp_nodelay(true);
 
     for (const OperationTable::RawRoute &r : _table.rawRoutes()) {
-        auto handler = [this, h = r.handler](
-                           const httplib::Request &req, httplib::Response &res) { h(*_ctx, req, res); };
+        auto handler = [this, h = r.handler](const httplib::Request &req, httplib::Response &res) {
+            FrontDoor::requestRead();
+            h(*_ctx, req, res);
+        };
         const std::string pattern = r.pattern.toStdString();
         if (r.method == QLatin1String("GET"))
             _http->Get(pattern, handler);
@@ -152,10 +173,18 @@ bool DovaneServer::start(QString *error)
         [this](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &content) {
             const size_t limit = size_t(_ctx->config.maxBodyBytes);
             QByteArray body;
-            content([&](const char *data, size_t n) {
+            const bool whole = content([&](const char *data, size_t n) {
                 body.append(data, qsizetype(n));
-                return size_t(body.size()) <= limit; // past the limit: stop, dispatch refuses it
+                return size_t(body.size()) <= limit;
             });
+            // A body cut short or over the limit never reaches an operation:
+            // run with no fields, "account/logout" ended the caller's token.
+            FrontDoor::requestRead();
+            if (!whole || size_t(body.size()) > limit) {
+                res.status = 413;
+                sendJson(res, fail(ErrorCode::kTooLarge, QStringLiteral("请求内容过大")).text());
+                return;
+            }
             for (const OperationTable::RawRoute &raw : _table.rawRoutes()) {
                 std::smatch m;
                 if (raw.method != QLatin1String("POST")
@@ -175,6 +204,11 @@ bool DovaneServer::start(QString *error)
                     body, headers, QString::fromStdString(req.remote_addr));
             sendJson(res, r.text());
         });
+    _http->set_post_routing_handler([](const httplib::Request &, httplib::Response &res) {
+        if (!res.has_header("X-Content-Type-Options"))
+            res.set_header("X-Content-Type-Options", "nosniff");
+        FrontDoor::answered();
+    });
     _http->set_error_handler([](const httplib::Request &, httplib::Response &res) {
         // A route that answered with its own body keeps it.
         if (res.status == 413 && res.body.empty())
@@ -208,10 +242,14 @@ bool DovaneServer::start(QString *error)
     _ctx->publicUrl = cfg.publicUrl.isEmpty() ? baseUrl() : cfg.publicUrl;
     while (_ctx->publicUrl.endsWith(QLatin1Char('/')))
         _ctx->publicUrl.chop(1);
-    _thread = std::thread([this] { _http->listen_after_bind(); });
-    // A stop before the loop runs would be missed and leave it accepting.
-    for (int i = 0; i < 500 && !_http->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    FrontDoor::Options door;
+    door.workers = int(kWorkers);
+    door.perClient = cfg.connectionsPerClient;
+    door.deadlineSec = cfg.requestDeadlineSec;
+    door.tls = cfg.tls();
+    _listening = int(listening);
+    _door = std::make_unique<FrontDoor>(*_http, _listening, door);
+    _door->start();
     ServerLog::info(
         QStringLiteral("listening on %1 (%2 operations)").arg(baseUrl()).arg(_table.paths().size()));
     _daily = std::make_unique<DailyRunner>(*_ctx);
@@ -219,19 +257,13 @@ bool DovaneServer::start(QString *error)
     return true;
 }
 
-void DovaneServer::wait()
-{
-    if (_thread.joinable())
-        _thread.join();
-}
-
 void DovaneServer::stop()
 {
     _daily.reset();
-    if (_http)
-        _http->stop();
-    if (_thread.joinable())
-        _thread.join();
+    _door.reset();
+    if (_listening >= 0)
+        ::close(_listening);
+    _listening = -1;
     _http.reset();
     // What was queued before the stop still goes out.
     _ctx->mail.reset();
@@ -313,6 +345,8 @@ Reply DovaneServer::dispatch(const QString &module, const QString &action, const
             if (!v.isEmpty() && !call.userId.isEmpty() && v != call.userId)
                 return finish(refuse(ErrorCode::kForbidden, QStringLiteral("无权操作")));
         }
+        if (op->ownTransactions)
+            return finish(op->handler(call));
         _ctx->store.transaction(op->kind, [&](Sql &sql) {
             call.sql = &sql;
             reply = op->handler(call);

@@ -14,6 +14,7 @@ namespace httplib {
 class Server;
 }
 class DailyRunner;
+class FrontDoor;
 
 // What every operation may reach: the settings and the store.
 class ServerContext {
@@ -47,8 +48,6 @@ public:
 
     // Opens the store, binds and starts serving on a thread of its own.
     bool start(QString *error);
-    // Blocks until stop() (for the program itself).
-    void wait();
     void stop();
 
     quint16 port() const { return _port; }
@@ -68,7 +67,8 @@ private:
     std::unique_ptr<ServerContext> _ctx;
     OperationTable _table;
     std::unique_ptr<httplib::Server> _http;
-    std::thread _thread;
+    std::unique_ptr<FrontDoor> _door;
+    int _listening = -1;
     std::unique_ptr<DailyRunner> _daily; // the day's runs: at start, then daily
     quint16 _port = 0;
 };

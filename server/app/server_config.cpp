@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 QString text(const Json &o, const char *key, const QString &fallback)
 {
@@ -107,6 +109,13 @@ bool ServerConfig::readFile(const QString &path, QString *error)
     if (const auto l = o.find("limits"); l != o.end() && l->is_object()) {
         maxBodyBytes = number(*l, "body_bytes", maxBodyBytes);
         maxUploadBytes = number(*l, "upload_bytes", maxUploadBytes);
+        maxStoredBytesPerUser = number(*l, "storage_bytes", maxStoredBytesPerUser);
+        passwordChecksAtOnce
+            = int(std::clamp<qint64>(number(*l, "password_checks", passwordChecksAtOnce), 1, 64));
+        connectionsPerClient
+            = int(std::clamp<qint64>(number(*l, "connections_per_client", connectionsPerClient), 1, 10000));
+        requestDeadlineSec
+            = int(std::clamp<qint64>(number(*l, "request_seconds", requestDeadlineSec), 1, 600));
     }
     return true;
 }

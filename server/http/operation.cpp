@@ -1,5 +1,6 @@
 #include "http/operation.h"
 
+#include "app/server.h"
 #include "util/server_log.h"
 
 #include <algorithm>
@@ -66,6 +67,20 @@ Reply refuse(int innerCode, const QString &msg)
     return fail(ErrorCode::kRefused, dumpJsonText(Json { { "code", innerCode }, { "msg", toStd(msg) } }));
 }
 
+void Call::transaction(Store::Kind kind, const std::function<void()> &body)
+{
+    Sql *outer = sql;
+    struct Restore {
+        Sql *&sql;
+        Sql *outer;
+        ~Restore() { sql = outer; }
+    } restore { sql, outer };
+    ctx.store.transaction(kind, [&](Sql &s) {
+        sql = &s;
+        body();
+    });
+}
+
 QString Call::field(const char *name) const
 {
     for (const auto &f : fields)
@@ -95,6 +110,12 @@ void OperationTable::add(const QString &path, Access access, Store::Kind kind, H
     if (_ops.count(path))
         ServerLog::warn(QStringLiteral("operation %1 installed twice; the later one wins").arg(path));
     _ops[path] = Operation { access, kind, std::move(handler) };
+}
+
+void OperationTable::addSteps(const QString &path, Access access, Handler handler)
+{
+    add(path, access, Store::Kind::Write, std::move(handler));
+    _ops[path].ownTransactions = true;
 }
 
 void OperationTable::addRaw(const QString &method, const QString &pattern, RawHandler handler, int order)

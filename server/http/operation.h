@@ -77,6 +77,9 @@ struct Call {
     bool has(const char *name) const;
     QByteArray header(const char *name) const;
     Sql &db() const { return *sql; }
+    // For operations that run their own transactions: `body` in one, with
+    // db() reaching it meanwhile.
+    void transaction(Store::Kind kind, const std::function<void()> &body);
 };
 
 enum class Access {
@@ -92,6 +95,9 @@ struct Operation {
     Access access = Access::SignedIn;
     Store::Kind kind = Store::Kind::Read; // Write: one write transaction
     Handler handler;
+    // The handler opens its transactions itself (Call::transaction), so
+    // slow work between them, such as a password check, holds no lock.
+    bool ownTransactions = false;
 };
 
 // Every operation by "module/action". Each module file fills its part from
@@ -100,6 +106,8 @@ struct Operation {
 class OperationTable {
 public:
     void add(const QString &path, Access access, Store::Kind kind, Handler handler);
+    // An operation that runs in transactions of its own making.
+    void addSteps(const QString &path, Access access, Handler handler);
     // Routes are tried in `order`, lowest first (a catch-all takes a high one).
     void addRaw(const QString &method, const QString &pattern, RawHandler handler, int order = 100);
     const Operation *find(const QString &path) const;

@@ -8,6 +8,7 @@
 #include "http/operation.h"
 #include "modules/category_seed.h"
 #include "modules/user_profile.h"
+#include "util/file_modes.h"
 #include "util/secrets.h"
 #include "util/server_log.h"
 
@@ -138,36 +139,57 @@ MailMessage codeMail(const QString &address, int purpose, const QString &code)
 }
 
 // Sends the code by mail when a relay is configured, else writes it where
-// the server's owner reads it. The log line names the address and the
-// purpose, never the code.
-void deliverCode(ServerContext &ctx, const QString &address, int purpose, const QString &code)
+// the server's owner reads it; only once the request that made the code
+// has committed. The log line names the address and the purpose, never the
+// code. False when the outbox could not be written.
+bool deliverCode(ServerContext &ctx, const QString &address, int purpose, const QString &code)
 {
     if (ctx.mail) {
         ctx.mail->post(codeMail(address, purpose, code));
         ServerLog::info(QStringLiteral("verification code (%1) for %2 handed to the mail relay")
                             .arg(QLatin1String(purposeName(purpose)), address));
-        return;
+        return true;
     }
     static QMutex outboxMutex;
     {
         QMutexLocker lock(&outboxMutex);
-        QFile f(ctx.config.outboxPath());
-        if (f.open(QIODevice::Append | QIODevice::Text)) {
-            const QString line = QStringLiteral("%1 to=%2 purpose=%3 code=%4\n")
-                                     .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), address,
-                                         QString::number(purpose), code);
-            f.write(line.toUtf8());
+        const QString path = ctx.config.outboxPath();
+        QString why;
+        QFile f(path);
+        const QString line = QStringLiteral("%1 to=%2 purpose=%3 code=%4\n")
+                                 .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), address,
+                                     QString::number(purpose), code);
+        const QByteArray bytes = line.toUtf8();
+        if (FileModes::ownFile(path, &why)) {
+            if (!f.open(QIODevice::Append | QIODevice::Text) || f.write(bytes) != bytes.size() || !f.flush())
+                why = f.errorString();
+        }
+        if (!why.isEmpty()) {
+            ServerLog::warn(
+                QStringLiteral("could not write a verification code to the outbox %1: %2").arg(path, why));
+            return false;
         }
     }
     ServerLog::info(QStringLiteral("verification code (%1) for %2 written to the outbox")
                         .arg(QLatin1String(purposeName(purpose)), address));
+    return true;
 }
 
-bool isLocked(Sql &db, const QString &address)
+// Failures are counted per client address and address tried, and per
+// client address over all it tried: one client guessing is stopped, while
+// the owner, from anywhere else, still signs in and keeps the codes sent.
+bool isLocked(Sql &db, const QString &client, const QString &address)
 {
-    const auto r
-        = db.one(QStringLiteral("SELECT locked_until FROM address_locks WHERE email = ?"), { address });
-    return r && r->value(QStringLiteral("locked_until")).toLongLong() > nowSeconds();
+    const qint64 now = nowSeconds();
+    const auto pair = db.one(
+        QStringLiteral("SELECT locked_until FROM attempt_failures WHERE client_address = ? AND email = ?"),
+        { client, address });
+    if (pair && pair->value(QStringLiteral("locked_until")).toLongLong() > now)
+        return true;
+    const auto all = db.one(QStringLiteral("SELECT COALESCE(SUM(failures), 0) AS n FROM attempt_failures "
+                                           "WHERE client_address = ? AND first_failure_at > ?"),
+        { client, now - kFailureWindowSec });
+    return all && all->value(QStringLiteral("n")).toLongLong() >= kClientFailuresBeforeLock;
 }
 
 Reply lockedReply()
@@ -176,56 +198,70 @@ Reply lockedReply()
 }
 
 // One more wrong code or password, kept though the request is refused.
-Reply countFailure(Sql &db, const QString &address, Reply refusal)
+Reply countFailure(Sql &db, const QString &client, const QString &address, Reply refusal)
 {
     refusal.keepWrites = true;
-    {
-        const qint64 now = nowSeconds();
-        const auto r
-            = db.one(QStringLiteral("SELECT failures, first_failure_at FROM address_locks WHERE email = ?"),
-                { address });
-        int failures = 1;
-        qint64 first = now;
-        if (r && r->value(QStringLiteral("first_failure_at")).toLongLong() + kFailureWindowSec > now) {
-            failures = r->value(QStringLiteral("failures")).toInt() + 1;
-            first = r->value(QStringLiteral("first_failure_at")).toLongLong();
-        }
-        const qint64 lockedUntil = failures >= kFailuresBeforeLock ? now + kLockSec : 0;
-        db.exec(QStringLiteral(
-                    "INSERT INTO address_locks (email, failures, first_failure_at, locked_until) "
-                    "VALUES (?, ?, ?, ?) ON CONFLICT (email) DO UPDATE SET failures = excluded.failures, "
-                    "first_failure_at = excluded.first_failure_at, locked_until = excluded.locked_until"),
-            { address, failures, first, lockedUntil });
-        if (lockedUntil)
-            ServerLog::warn(QStringLiteral("%1 locked after %2 failed attempts").arg(address).arg(failures));
-        if (lockedUntil)
-            db.exec(QStringLiteral("DELETE FROM verify_codes WHERE email = ?"), { address });
+    const qint64 now = nowSeconds();
+    db.exec(QStringLiteral("DELETE FROM attempt_failures WHERE client_address = ? AND first_failure_at <= ? "
+                           "AND locked_until <= ?"),
+        { client, now - kFailureWindowSec, now });
+    const auto r = db.one(QStringLiteral("SELECT failures, first_failure_at FROM attempt_failures "
+                                         "WHERE client_address = ? AND email = ?"),
+        { client, address });
+    int failures = 1;
+    qint64 first = now;
+    if (r && r->value(QStringLiteral("first_failure_at")).toLongLong() + kFailureWindowSec > now) {
+        failures = r->value(QStringLiteral("failures")).toInt() + 1;
+        first = r->value(QStringLiteral("first_failure_at")).toLongLong();
     }
+    const qint64 lockedUntil = failures >= kFailuresBeforeLock ? now + kLockSec : 0;
+    db.exec(
+        QStringLiteral("INSERT INTO attempt_failures (client_address, email, failures, first_failure_at, "
+                       "locked_until) VALUES (?, ?, ?, ?, ?) ON CONFLICT (client_address, email) DO UPDATE "
+                       "SET failures = excluded.failures, first_failure_at = excluded.first_failure_at, "
+                       "locked_until = excluded.locked_until"),
+        { client, address, failures, first, lockedUntil });
+    if (failures == kFailuresBeforeLock)
+        ServerLog::warn(
+            QStringLiteral("%1 locked for %2 after %3 failed attempts").arg(client, address).arg(failures));
     return refusal;
 }
 
-void clearFailures(Sql &db, const QString &address)
+void clearFailures(Sql &db, const QString &client, const QString &address)
 {
-    db.exec(QStringLiteral("DELETE FROM address_locks WHERE email = ?"), { address });
+    db.exec(QStringLiteral("DELETE FROM attempt_failures WHERE client_address = ? AND email = ?"),
+        { client, address });
 }
 
-// Checks a code and uses it up. None: the code was right.
-std::optional<Reply> takeCode(Call &c, const QString &address, int purpose, const QString &code)
+// Checks a code and, with `use`, uses it up. None: the code was right.
+std::optional<Reply> takeCode(
+    Call &c, const QString &address, int purpose, const QString &code, bool use = true)
 {
     Sql &db = c.db();
-    if (isLocked(db, address))
+    if (isLocked(db, c.clientAddress, address))
         return lockedReply();
     const auto r = db.one(
         QStringLiteral("SELECT code_digest, expires_at FROM verify_codes WHERE email = ? AND purpose = ?"),
         { address, purpose });
     if (!r || code.isEmpty()
         || !Secrets::sameText(r->value(QStringLiteral("code_digest")).toString(), Secrets::digest(code)))
-        return countFailure(db, address, refuse(ErrorCode::kWrongCode, kWrongCode));
+        return countFailure(db, c.clientAddress, address, refuse(ErrorCode::kWrongCode, kWrongCode));
     if (r->value(QStringLiteral("expires_at")).toLongLong() <= nowSeconds())
         return refuse(ErrorCode::kCodeExpired, kExpired);
+    if (!use)
+        return std::nullopt;
     db.exec(QStringLiteral("DELETE FROM verify_codes WHERE email = ? AND purpose = ?"), { address, purpose });
-    clearFailures(db, address);
+    clearFailures(db, c.clientAddress, address);
     return std::nullopt;
+}
+
+// A code checked in a write of its own (failures count), before the slow
+// password digest, so a wrong code costs no Argon2 run.
+std::optional<Reply> checkCodeFirst(Call &c, const QString &address, int purpose, const QString &code)
+{
+    std::optional<Reply> refused;
+    c.transaction(Store::Kind::Write, [&] { refused = takeCode(c, address, purpose, code, false); });
+    return refused;
 }
 
 QString deviceName(const Call &c)
@@ -270,47 +306,61 @@ Reply getVerifyCode(Call &c)
     const int purpose = c.field("t").toInt();
     if (!isAddress(address) || purpose < Register || purpose > BindAddress)
         return fail(ErrorCode::kBadRequest, kBadInput);
-    Sql &db = c.db();
-    if (isLocked(db, address))
-        return lockedReply();
-    const bool exists = userIdByAddress(db, address).has_value();
-    if (purpose == Register && exists)
-        return refuse(ErrorCode::kAccountExists, QStringLiteral("账号已存在"));
-    if (purpose == BindAddress && exists)
-        return refuse(ErrorCode::kAccountExists, QStringLiteral("该邮箱已绑定其他账号"));
-    const qint64 now = nowSeconds();
-    const auto recent
-        = db.one(QStringLiteral("SELECT COUNT(*) AS n, MAX(requested_at) AS last FROM code_requests "
-                                "WHERE email = ? AND requested_at > ?"),
-            { address, now - 3600 });
-    const auto fromClient
-        = db.one(QStringLiteral("SELECT COUNT(*) AS n FROM code_requests WHERE client_address = ? "
-                                "AND requested_at > ?"),
-            { c.clientAddress, now - 3600 });
-    const int sentToAddress = recent ? recent->value(QStringLiteral("n")).toInt() : 0;
-    const qint64 last = recent ? recent->value(QStringLiteral("last")).toLongLong() : 0;
-    if (sentToAddress >= kCodesPerAddressPerHour || (sentToAddress > 0 && last + kCodeGapSec > now)
-        || (fromClient && fromClient->value(QStringLiteral("n")).toInt() >= kCodesPerClientPerHour))
-        return fail(ErrorCode::kTooMany, QStringLiteral("验证码发送过于频繁，请稍后再试"));
-
-    const QString code = newCode();
-    db.exec(
-        QStringLiteral("INSERT INTO code_requests (email, client_address, requested_at) VALUES (?, ?, ?)"),
-        { address, c.clientAddress, now });
-    // A reset for an address nobody has gets an answer like any other, so
-    // the answer does not tell which addresses have accounts; no mail goes out.
-    if (purpose == ResetPassword && !exists) {
-        ServerLog::info(QStringLiteral("password reset asked for an unknown address"));
-    } else {
+    Reply reply;
+    QString code;
+    c.transaction(Store::Kind::Write, [&] {
+        Sql &db = c.db();
+        if (isLocked(db, c.clientAddress, address)) {
+            reply = lockedReply();
+            return;
+        }
+        const bool exists = userIdByAddress(db, address).has_value();
+        if (purpose == Register && exists) {
+            reply = refuse(ErrorCode::kAccountExists, QStringLiteral("账号已存在"));
+            return;
+        }
+        if (purpose == BindAddress && exists) {
+            reply = refuse(ErrorCode::kAccountExists, QStringLiteral("该邮箱已绑定其他账号"));
+            return;
+        }
+        const qint64 now = nowSeconds();
+        const auto recent
+            = db.one(QStringLiteral("SELECT COUNT(*) AS n, MAX(requested_at) AS last FROM code_requests "
+                                    "WHERE email = ? AND requested_at > ?"),
+                { address, now - 3600 });
+        const auto fromClient
+            = db.one(QStringLiteral("SELECT COUNT(*) AS n FROM code_requests WHERE client_address = ? "
+                                    "AND requested_at > ?"),
+                { c.clientAddress, now - 3600 });
+        const int sentToAddress = recent ? recent->value(QStringLiteral("n")).toInt() : 0;
+        const qint64 last = recent ? recent->value(QStringLiteral("last")).toLongLong() : 0;
+        if (sentToAddress >= kCodesPerAddressPerHour || (sentToAddress > 0 && last + kCodeGapSec > now)
+            || (fromClient && fromClient->value(QStringLiteral("n")).toInt() >= kCodesPerClientPerHour)) {
+            reply = fail(ErrorCode::kTooMany, QStringLiteral("验证码发送过于频繁，请稍后再试"));
+            return;
+        }
+        const QString made = newCode();
         db.exec(QStringLiteral(
-                    "INSERT INTO verify_codes (email, purpose, code_digest, expires_at) VALUES (?, ?, ?, ?) "
-                    "ON CONFLICT (email, purpose) DO UPDATE SET code_digest = excluded.code_digest, "
-                    "expires_at = excluded.expires_at"),
-            { address, purpose, Secrets::digest(code), now + kCodeLifetimeSec });
-        deliverCode(c.ctx, address, purpose, code);
-    }
-    // The client checks a typed code against this digest before it sends it.
-    return ok(Json { { "v", toStd(Security::md5Hex(c.field("v") + c.ctx.config.codeSeparator + code)) } });
+                    "INSERT INTO code_requests (email, client_address, requested_at) VALUES (?, ?, ?)"),
+            { address, c.clientAddress, now });
+        // A reset for an address nobody has gets an answer like any other, so
+        // the answer does not tell which addresses have accounts; no mail goes out.
+        if (purpose == ResetPassword && !exists) {
+            ServerLog::info(QStringLiteral("password reset asked for an unknown address"));
+        } else {
+            db.exec(QStringLiteral("INSERT INTO verify_codes (email, purpose, code_digest, expires_at) "
+                                   "VALUES (?, ?, ?, ?) ON CONFLICT (email, purpose) DO UPDATE SET "
+                                   "code_digest = excluded.code_digest, expires_at = excluded.expires_at"),
+                { address, purpose, Secrets::digest(made), now + kCodeLifetimeSec });
+            code = made;
+        }
+        // The client checks a typed code against this digest before it sends it.
+        reply
+            = ok(Json { { "v", toStd(Security::md5Hex(c.field("v") + c.ctx.config.codeSeparator + made)) } });
+    });
+    if (!code.isEmpty() && !deliverCode(c.ctx, address, purpose, code))
+        return fail(ErrorCode::kServer, QStringLiteral("验证码发送失败，请稍后再试"));
+    return reply;
 }
 
 Reply registerAccount(Call &c)
@@ -327,42 +377,77 @@ Reply registerAccount(Call &c)
     const QString name = text("name").trimmed();
     if (!isAddress(address) || !isDigest(pwd) || name.size() > 50 || text("avatar").size() > 500)
         return fail(ErrorCode::kBadRequest, kBadInput);
-    if (auto refused = takeCode(c, address, Register, text("code")))
+    if (auto refused = checkCodeFirst(c, address, Register, text("code")))
         return *refused;
-    Sql &db = c.db();
-    if (userIdByAddress(db, address))
-        return refuse(ErrorCode::kAccountExists, QStringLiteral("账号已存在"));
-    const QString userId = QString::number(db.nextId(QStringLiteral("user"), 100001));
     const QString hash = Secrets::hashPassword(pwd);
     if (hash.isEmpty())
         return fail(ErrorCode::kServer, QStringLiteral("服务器繁忙，请稍后再试"));
-    db.exec(QStringLiteral("INSERT INTO users (id, email, password_hash, name, avatar, configs, created_at) "
+    Reply reply;
+    c.transaction(Store::Kind::Write, [&] {
+        if (auto refused = takeCode(c, address, Register, text("code"))) {
+            reply = *refused;
+            return;
+        }
+        Sql &db = c.db();
+        if (userIdByAddress(db, address)) {
+            reply = refuse(ErrorCode::kAccountExists, QStringLiteral("账号已存在"));
+            return;
+        }
+        const QString userId = QString::number(db.nextId(QStringLiteral("user"), 100001));
+        db.exec(
+            QStringLiteral("INSERT INTO users (id, email, password_hash, name, avatar, configs, created_at) "
                            "VALUES (?, ?, ?, ?, ?, '{}', ?)"),
-        { userId, address, hash, name.isEmpty() ? address.section(QLatin1Char('@'), 0, 0) : name,
-            text("avatar"), nowSeconds() });
-    AccountHooks::userCreated(db, userId);
-    // The default book starts with the catalogue in the language the app
-    // registered in; seeding is once per book, so a later listing adds nothing.
-    CategorySeed::seedDefaultBook(db, userId, QString::fromUtf8(c.header("Clang")));
-    ServerLog::info(QStringLiteral("user %1 registered").arg(userId));
-    return ok(loginData(c, userId));
+            { userId, address, hash, name.isEmpty() ? address.section(QLatin1Char('@'), 0, 0) : name,
+                text("avatar"), nowSeconds() });
+        AccountHooks::userCreated(db, userId);
+        // The default book starts with the catalogue in the language the app
+        // registered in; seeding is once per book, so a later listing adds nothing.
+        CategorySeed::seedDefaultBook(db, userId, QString::fromUtf8(c.header("Clang")));
+        ServerLog::info(QStringLiteral("user %1 registered").arg(userId));
+        reply = ok(loginData(c, userId));
+    });
+    return reply;
 }
 
+// The password is checked between two transactions, holding neither a
+// lock nor the writer's turn while Argon2 runs; a missing address costs the
+// same check, so the answer's time does not tell which addresses exist.
 Reply login(Call &c)
 {
     const QString address = normalizedAddress(c.field("v"));
     const QString pwd = c.field("pwd");
-    Sql &db = c.db();
-    if (isLocked(db, address))
+    bool locked = false;
+    QString userId;
+    QString hash;
+    c.transaction(Store::Kind::Read, [&] {
+        locked = isLocked(c.db(), c.clientAddress, address);
+        if (locked)
+            return;
+        if (const auto r = c.db().one(
+                QStringLiteral("SELECT id, password_hash FROM users WHERE email = ?"), { address })) {
+            userId = r->value(QStringLiteral("id")).toString();
+            hash = r->value(QStringLiteral("password_hash")).toString();
+        }
+    });
+    if (locked)
         return lockedReply();
-    const auto r = db.one(QStringLiteral("SELECT id, password_hash FROM users WHERE email = ?"), { address });
-    if (!r || !isDigest(pwd)
-        || !Secrets::verifyPassword(r->value(QStringLiteral("password_hash")).toString(), pwd)) {
-        const Reply refusal = refuse(ErrorCode::kWrongPassword, QStringLiteral("账号或密码错误"));
-        return isAddress(address) ? countFailure(db, address, refusal) : refusal;
-    }
-    clearFailures(db, address);
-    return ok(loginData(c, r->value(QStringLiteral("id")).toString()));
+    const bool right = Secrets::verifyPassword(hash, isDigest(pwd) ? pwd : QString()) && isDigest(pwd);
+    Reply reply;
+    c.transaction(Store::Kind::Write, [&] {
+        Sql &db = c.db();
+        // Still the password just checked: a reset meanwhile ends it.
+        const auto now = right
+            ? db.one(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), { userId })
+            : std::nullopt;
+        if (!now || now->value(QStringLiteral("password_hash")).toString() != hash) {
+            const Reply refusal = refuse(ErrorCode::kWrongPassword, QStringLiteral("账号或密码错误"));
+            reply = isAddress(address) ? countFailure(db, c.clientAddress, address, refusal) : refusal;
+            return;
+        }
+        clearFailures(db, c.clientAddress, address);
+        reply = ok(loginData(c, userId));
+    });
+    return reply;
 }
 
 Reply setPassword(Call &c)
@@ -370,17 +455,29 @@ Reply setPassword(Call &c)
     const QString address = normalizedAddress(c.field("account"));
     if (!isDigest(c.field("pwd")))
         return fail(ErrorCode::kBadRequest, QStringLiteral("密码格式错误"));
-    if (auto refused = takeCode(c, address, ResetPassword, c.field("code")))
+    if (auto refused = checkCodeFirst(c, address, ResetPassword, c.field("code")))
         return *refused;
-    const auto userId = userIdByAddress(c.db(), address);
-    if (!userId)
-        return refuse(ErrorCode::kWrongCode, kWrongCode);
-    c.db().exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
-        { Secrets::hashPassword(c.field("pwd")), *userId });
-    // Whoever knew the old password is signed out everywhere.
-    c.db().exec(QStringLiteral("DELETE FROM tokens WHERE user_id = ?"), { *userId });
-    ServerLog::info(QStringLiteral("user %1 set a new password").arg(*userId));
-    return ok();
+    const QString hash = Secrets::hashPassword(c.field("pwd"));
+    if (hash.isEmpty())
+        return fail(ErrorCode::kServer, QStringLiteral("服务器繁忙，请稍后再试"));
+    Reply reply;
+    c.transaction(Store::Kind::Write, [&] {
+        if (auto refused = takeCode(c, address, ResetPassword, c.field("code"))) {
+            reply = *refused;
+            return;
+        }
+        const auto userId = userIdByAddress(c.db(), address);
+        if (!userId) {
+            reply = refuse(ErrorCode::kWrongCode, kWrongCode);
+            return;
+        }
+        c.db().exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), { hash, *userId });
+        // Whoever knew the old password is signed out everywhere.
+        c.db().exec(QStringLiteral("DELETE FROM tokens WHERE user_id = ?"), { *userId });
+        ServerLog::info(QStringLiteral("user %1 set a new password").arg(*userId));
+        reply = ok();
+    });
+    return reply;
 }
 
 Reply bindAddress(Call &c)
@@ -388,13 +485,26 @@ Reply bindAddress(Call &c)
     const QString address = normalizedAddress(c.field("account"));
     if (!isAddress(address) || !isDigest(c.field("pwd")))
         return fail(ErrorCode::kBadRequest, kBadInput);
-    if (auto refused = takeCode(c, address, BindAddress, c.field("code")))
+    if (auto refused = checkCodeFirst(c, address, BindAddress, c.field("code")))
         return *refused;
-    if (const auto other = userIdByAddress(c.db(), address); other && *other != c.userId)
-        return refuse(ErrorCode::kAccountExists, QStringLiteral("该邮箱已绑定其他账号"));
-    c.db().exec(QStringLiteral("UPDATE users SET email = ?, password_hash = ? WHERE id = ?"),
-        { address, Secrets::hashPassword(c.field("pwd")), c.userId });
-    return ok(Json { { "user", userProfileJson(c.db(), c.userId) } });
+    const QString hash = Secrets::hashPassword(c.field("pwd"));
+    if (hash.isEmpty())
+        return fail(ErrorCode::kServer, QStringLiteral("服务器繁忙，请稍后再试"));
+    Reply reply;
+    c.transaction(Store::Kind::Write, [&] {
+        if (auto refused = takeCode(c, address, BindAddress, c.field("code"))) {
+            reply = *refused;
+            return;
+        }
+        if (const auto other = userIdByAddress(c.db(), address); other && *other != c.userId) {
+            reply = refuse(ErrorCode::kAccountExists, QStringLiteral("该邮箱已绑定其他账号"));
+            return;
+        }
+        c.db().exec(QStringLiteral("UPDATE users SET email = ?, password_hash = ? WHERE id = ?"),
+            { address, hash, c.userId });
+        reply = ok(Json { { "user", userProfileJson(c.db(), c.userId) } });
+    });
+    return reply;
 }
 
 Reply notSupported(Call &)
@@ -410,14 +520,21 @@ Reply logout(Call &c)
 
 Reply deleteAccount(Call &c)
 {
-    const auto r = c.db().one(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), { c.userId });
-    if (!r || !Secrets::verifyPassword(r->value(QStringLiteral("password_hash")).toString(), c.field("pwd")))
+    QString hash;
+    c.transaction(Store::Kind::Read, [&] {
+        if (const auto r
+            = c.db().one(QStringLiteral("SELECT password_hash FROM users WHERE id = ?"), { c.userId }))
+            hash = r->value(QStringLiteral("password_hash")).toString();
+    });
+    if (!Secrets::verifyPassword(hash, c.field("pwd")))
         return refuse(ErrorCode::kWrongPassword, QStringLiteral("密码错误"));
-    c.db().exec(QStringLiteral("DELETE FROM tokens WHERE user_id = ?"), { c.userId });
-    AccountHooks::userDeleted(c.db(), c.userId);
-    // The row stays for the books it shares; it can no longer sign in.
-    c.db().exec(
-        QStringLiteral("UPDATE users SET email = NULL, password_hash = '' WHERE id = ?"), { c.userId });
+    c.transaction(Store::Kind::Write, [&] {
+        c.db().exec(QStringLiteral("DELETE FROM tokens WHERE user_id = ?"), { c.userId });
+        AccountHooks::userDeleted(c.db(), c.userId);
+        // The row stays for the books it shares; it can no longer sign in.
+        c.db().exec(
+            QStringLiteral("UPDATE users SET email = NULL, password_hash = '' WHERE id = ?"), { c.userId });
+    });
     ServerLog::info(QStringLiteral("user %1 closed the account").arg(c.userId));
     return ok();
 }
@@ -490,11 +607,11 @@ Reply profileReply(Call &c)
 void install(OperationTable &t)
 {
     using K = Store::Kind;
-    t.add(QStringLiteral("account/getverifycode"), Access::Public, K::Write, getVerifyCode);
-    t.add(QStringLiteral("account/register"), Access::Public, K::Write, registerAccount);
-    t.add(QStringLiteral("account/login"), Access::Public, K::Write, login);
-    t.add(QStringLiteral("account/setpwd"), Access::Public, K::Write, setPassword);
-    t.add(QStringLiteral("account/bindaccount"), Access::SignedIn, K::Write, bindAddress);
+    t.addSteps(QStringLiteral("account/getverifycode"), Access::Public, getVerifyCode);
+    t.addSteps(QStringLiteral("account/register"), Access::Public, registerAccount);
+    t.addSteps(QStringLiteral("account/login"), Access::Public, login);
+    t.addSteps(QStringLiteral("account/setpwd"), Access::Public, setPassword);
+    t.addSteps(QStringLiteral("account/bindaccount"), Access::SignedIn, bindAddress);
     t.add(QStringLiteral("account/loginwx"), Access::Public, K::Read, notSupported);
     t.add(QStringLiteral("account/bindwx"), Access::SignedIn, K::Read, notSupported);
     t.add(QStringLiteral("account/bindapple"), Access::SignedIn, K::Read, notSupported);
@@ -502,7 +619,7 @@ void install(OperationTable &t)
     // Nothing outside is ever bound here, so there is nothing to unbind.
     t.add(QStringLiteral("account/unbind"), Access::SignedIn, K::Read, profileReply);
     t.add(QStringLiteral("account/logout"), Access::SignedIn, K::Write, logout);
-    t.add(QStringLiteral("account/cancelaccount"), Access::SignedIn, K::Write, deleteAccount);
+    t.addSteps(QStringLiteral("account/cancelaccount"), Access::SignedIn, deleteAccount);
     t.add(QStringLiteral("account/loginrecords2"), Access::SignedIn, K::Read, loginRecords);
     t.add(QStringLiteral("account/removelogin"), Access::SignedIn, K::Write, removeLogin);
     t.add(QStringLiteral("user/update"), Access::SignedIn, K::Write, updateProfile);

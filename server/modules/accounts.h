@@ -11,7 +11,10 @@ constexpr int kCodeLength = 12;
 constexpr qint64 kCodeGapSec = 60; // between two codes to one address
 constexpr int kCodesPerAddressPerHour = 5;
 constexpr int kCodesPerClientPerHour = 20;
+// Wrong codes or passwords from one client address for one address.
 constexpr int kFailuresBeforeLock = 5;
+// Wrong ones from one client address over every address it tried.
+constexpr int kClientFailuresBeforeLock = 20;
 constexpr qint64 kFailureWindowSec = 15 * 60;
 constexpr qint64 kLockSec = 15 * 60;
 constexpr qint64 kTokenLifetimeSec = 90 * 24 * 3600;

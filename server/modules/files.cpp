@@ -1,8 +1,10 @@
+#include "app/daily_jobs.h"
 #include "app/server.h"
 #include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/stored_files.h"
 #include "store/migrations.h"
+#include "util/image_check.h"
 #include "util/secrets.h"
 #include "util/server_log.h"
 
@@ -23,6 +25,7 @@
 namespace {
 constexpr qint64 kUploadTokenLifetimeSec = 3600;
 constexpr qint64 kPartUploadLifetimeSec = 24 * 3600;
+const char *const kQuotaFull = "storage quota full: delete files to upload more";
 
 static const MigrationSteps fileSteps {
     { 10, "uploads",
@@ -37,6 +40,11 @@ static const MigrationSteps fileSteps {
             s.exec(
                 QStringLiteral("CREATE TABLE part_uploads (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
                                "bucket TEXT NOT NULL, file_key TEXT NOT NULL, expires_at BIGINT NOT NULL)"));
+        } },
+    { 11, "bytes of unfinished uploads",
+        [](Sql &s) {
+            // The parts' total so far, for the user's storage quota.
+            s.exec(QStringLiteral("ALTER TABLE part_uploads ADD COLUMN bytes BIGINT NOT NULL DEFAULT 0"));
         } },
 };
 
@@ -79,6 +87,17 @@ QString acceptedType(const QString &bucket, const QByteArray &head)
     if (!head.isEmpty() && !head.contains('\0'))
         return QStringLiteral("text/plain; charset=utf-8");
     return {};
+}
+
+std::optional<ImageCheck::Kind> imageKindOf(const QString &type)
+{
+    using K = ImageCheck::Kind;
+    static const std::pair<const char *, K> kinds[] = { { "image/png", K::Png }, { "image/jpeg", K::Jpeg },
+        { "image/gif", K::Gif }, { "image/webp", K::Webp }, { "image/heic", K::Heic } };
+    for (const auto &[name, kind] : kinds)
+        if (type == QLatin1String(name))
+            return kind;
+    return std::nullopt;
 }
 
 bool validKey(const QString &key)
@@ -142,6 +161,10 @@ int storeFile(
         *why = "file type not accepted";
         return 415;
     }
+    if (const auto kind = imageKindOf(type); kind && !ImageCheck::wholeImage(*kind, bytes)) {
+        *why = "not a whole image";
+        return 415;
+    }
     const QString stored = storedNameOf(key);
     int status = 200;
     ctx.store.transaction(Store::Kind::Write, [&](Sql &db) {
@@ -150,6 +173,16 @@ int storeFile(
         if (owner && owner->value(QStringLiteral("user_id")).toString() != g.userId) {
             *why = "key taken";
             status = 403;
+            return;
+        }
+        // The file it replaces does not count; unfinished uploads of its
+        // own were counted as their parts came.
+        const auto kept = db.one(QStringLiteral("SELECT COALESCE(SUM(size), 0) AS n FROM stored_files "
+                                                "WHERE user_id = ? AND file_key <> ?"),
+            { g.userId, key });
+        if (kept->value(QStringLiteral("n")).toLongLong() + bytes.size() > ctx.config.maxStoredBytesPerUser) {
+            *why = kQuotaFull;
+            status = 413;
             return;
         }
         const QString path = QDir(ctx.config.filesDir()).filePath(stored);
@@ -165,6 +198,42 @@ int storeFile(
             { key, stored, g.userId, g.bucket, type, qint64(bytes.size()), nowSeconds() });
     });
     return status;
+}
+
+QString partDir(ServerContext &ctx, const QString &uploadId)
+{
+    return QDir(ctx.config.filesDir()).filePath(QStringLiteral("parts/") + Secrets::digest(uploadId));
+}
+
+// Unfinished uploads past their time, with their parts: for one user, or
+// (empty) for everyone.
+void dropExpiredParts(ServerContext &ctx, const QString &userId)
+{
+    Sql sql = ctx.store.plain();
+    const QString mine = userId.isEmpty() ? QString() : QStringLiteral(" AND user_id = ?");
+    QVariantList binds { nowSeconds() };
+    if (!userId.isEmpty())
+        binds.append(userId);
+    for (const Row &r :
+        sql.select(QStringLiteral("SELECT id FROM part_uploads WHERE expires_at <= ?") + mine, binds)) {
+        const QString id = r.value(QStringLiteral("id")).toString();
+        QDir(partDir(ctx, id)).removeRecursively();
+        sql.exec(QStringLiteral("DELETE FROM part_uploads WHERE id = ?"), { id });
+    }
+}
+
+const DailyJobs::Job dropParts(
+    "expired uploads", [](ServerContext &ctx, const QDate &) { dropExpiredParts(ctx, QString()); });
+
+// Bytes the user keeps: stored files and unfinished uploads.
+qint64 bytesKept(Sql &sql, const QString &userId)
+{
+    const auto files = sql.one(
+        QStringLiteral("SELECT COALESCE(SUM(size), 0) AS n FROM stored_files WHERE user_id = ?"), { userId });
+    const auto parts = sql.one(QStringLiteral("SELECT COALESCE(SUM(bytes), 0) AS n FROM part_uploads "
+                                              "WHERE user_id = ? AND expires_at > ?"),
+        { userId, nowSeconds() });
+    return files->value(QStringLiteral("n")).toLongLong() + parts->value(QStringLiteral("n")).toLongLong();
 }
 
 Json keyReply(const QString &key, const QByteArray &bytes)
@@ -210,11 +279,6 @@ void formUpload(ServerContext &ctx, const httplib::Request &req, httplib::Respon
     sendJson(res, keyReply(key, bytes));
 }
 
-QString partDir(ServerContext &ctx, const QString &uploadId)
-{
-    return QDir(ctx.config.filesDir()).filePath(QStringLiteral("parts/") + Secrets::digest(uploadId));
-}
-
 // /buckets/<bucket>/objects/<key, base64url>/uploads[/<id>[/<part>]]
 void partUpload(ServerContext &ctx, const httplib::Request &req, httplib::Response &res)
 {
@@ -233,6 +297,7 @@ void partUpload(ServerContext &ctx, const httplib::Request &req, httplib::Respon
     if (id.isEmpty()) {
         if (req.method != "POST")
             return sendError(res, 400, "unsupported");
+        dropExpiredParts(ctx, g->userId);
         const QString newId = Secrets::randomHex(16);
         const qint64 expires = nowSeconds() + kPartUploadLifetimeSec;
         sql.exec(QStringLiteral("INSERT INTO part_uploads (id, user_id, bucket, file_key, expires_at) VALUES "
@@ -258,10 +323,15 @@ void partUpload(ServerContext &ctx, const httplib::Request &req, httplib::Respon
                 total += fi.size();
         if (total > ctx.config.maxUploadBytes)
             return sendError(res, 413, "file too large");
+        const auto counted = sql.one(QStringLiteral("SELECT bytes FROM part_uploads WHERE id = ?"), { id });
+        const qint64 before = counted ? counted->value(QStringLiteral("bytes")).toLongLong() : 0;
+        if (bytesKept(sql, g->userId) - before + total > ctx.config.maxStoredBytesPerUser)
+            return sendError(res, 413, kQuotaFull);
         QDir().mkpath(dir);
         QSaveFile f(QDir(dir).filePath(QString::number(n)));
         if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size() || !f.commit())
             return sendError(res, 500, "cannot store the part");
+        sql.exec(QStringLiteral("UPDATE part_uploads SET bytes = ? WHERE id = ?"), { total, id });
         return sendJson(res,
             Json {
                 { "etag", QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex().toStdString() } });
@@ -333,6 +403,8 @@ void StoredFiles::send(ServerContext &ctx, const QString &key, httplib::Response
         return sendError(res, 404, "not found");
     const QByteArray bytes = f.readAll();
     res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+    // Served as the type it was stored as, never as what a browser guesses.
+    res.set_header("X-Content-Type-Options", "nosniff");
     res.set_content(bytes.constData(), size_t(bytes.size()),
         r->value(QStringLiteral("content_type")).toString().toStdString());
 }

@@ -1,5 +1,6 @@
 // "syncv2/pull", "bill/syncall" and "tag/syncall": the three operations of
 // synchronisation, over the bills and tags kept by SyncStore.
+#include "common/records/push_limits.h"
 #include "http/operation.h"
 #include "modules/shelf_sql.h"
 #include "modules/shelf_time.h"
@@ -57,6 +58,9 @@ Reply pushBills(Call &c)
             deleted.push_back(id.get<qint64>());
         }
     }
+    if (changed.size() + deleted.size() > size_t(PushLimits::kBillsPerPush))
+        return fail(
+            ErrorCode::kTooLarge, QStringLiteral("一次最多同步%1条账单").arg(PushLimits::kBillsPerPush));
     return answer(SyncStore::pushBills(c.db(), c.userId, changed, deleted, shelfNowSeconds(c)));
 }
 

@@ -39,4 +39,15 @@ static const MigrationSteps foundationSteps {
                 "CREATE TABLE address_locks (email TEXT PRIMARY KEY, failures INTEGER NOT NULL, "
                 "first_failure_at BIGINT NOT NULL, locked_until BIGINT NOT NULL)"));
         } },
+    { 4, "sign-in failures per client address",
+        [](Sql &s) {
+            // Counted per client address and address tried: a stranger's
+            // failures never lock the owner out from elsewhere.
+            s.exec(QStringLiteral(
+                "CREATE TABLE attempt_failures (client_address TEXT NOT NULL, email TEXT NOT NULL, "
+                "failures INTEGER NOT NULL, first_failure_at BIGINT NOT NULL, locked_until BIGINT NOT NULL, "
+                "PRIMARY KEY (client_address, email))"));
+            s.exec(QStringLiteral("CREATE INDEX attempt_failures_client ON attempt_failures (client_address, "
+                                  "first_failure_at)"));
+        } },
 };

@@ -32,6 +32,10 @@ namespace {
 struct ThreadConnections {
     QStringList names;
     std::unordered_map<QString, std::unique_ptr<StatementCache>> caches;
+    // Connections given up (the database dropped them) are renamed past
+    // rather than removed while a copy of them may still be held.
+    std::unordered_map<QString, int> generation;
+    std::vector<std::unique_ptr<StatementCache>> retired;
 
     void close(const QString &name)
     {
@@ -44,6 +48,7 @@ struct ThreadConnections {
     }
     ~ThreadConnections()
     {
+        retired.clear();
         for (const QString &n : names)
             close(n);
     }
@@ -101,6 +106,27 @@ void plainExec(QSqlDatabase &db, const QString &sql)
 } // namespace
 
 template<class Use> void Sql::run(const QString &sql, const QVariantList &binds, Use &&use)
+{
+    if (!_postgres || !_store || _atEnd) {
+        runOn(sql, binds, use);
+        return;
+    }
+    // A statement of its own on a connection the database dropped (it
+    // restarted): once more on a new connection.
+    try {
+        runOn(sql, binds, use);
+    } catch (const StoreError &) {
+        if (Store::alive(_db))
+            throw;
+        _store->dropConnection();
+        const Store::Connection c = _store->connection();
+        _db = c.db;
+        _cache = c.cache;
+        runOn(sql, binds, use);
+    }
+}
+
+template<class Use> void Sql::runOn(const QString &sql, const QVariantList &binds, Use &&use)
 {
     if (binds.isEmpty() || !_cache) {
         QSqlQuery q = runOnce(_db, sql, binds);
@@ -174,6 +200,7 @@ std::optional<Row> Sql::one(const QString &sql, const QVariantList &binds)
 
 int Sql::exec(const QString &sql, const QVariantList &binds)
 {
+    _wrote = true;
     int changed = 0;
     run(sql, binds, [&](QSqlQuery &q) { changed = q.numRowsAffected(); });
     return changed;
@@ -249,6 +276,12 @@ std::vector<qint64> OrderedSequence::take(Sql &sql, qint64 count)
         throw;
     }
     return got;
+}
+
+void OrderedSequence::relearn()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _handedOut.reset();
 }
 
 qint64 OrderedSequence::mark(Sql &sql)
@@ -327,6 +360,113 @@ private:
     std::thread _thread; // last: starts once the rest is ready
 };
 
+// Holds the one-server lock on a connection of its own and watches it:
+// the lock lives as long as that session, so a database restart ends it.
+// The lock is then taken again; while it is not held (another server took
+// it meanwhile) this server refuses writes and says why.
+class Store::LockKeeper {
+public:
+    explicit LockKeeper(Store &store)
+        : _store(store)
+        , _thread([this] { run(); })
+    {
+    }
+    ~LockKeeper()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+    // Waits for the first try; true when it got the lock.
+    bool firstTry()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _wake.wait(lock, [this] { return _tried; });
+        return _why.isEmpty();
+    }
+    QString why() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _why;
+    }
+
+private:
+    void run()
+    {
+        const QString name = QStringLiteral("dovane-lock-%1").arg(quintptr(this));
+        {
+            QSqlDatabase db;
+            bool held = false;
+            std::unique_lock<std::mutex> lock(_mutex);
+            while (!_stop) {
+                lock.unlock();
+                QString why;
+                if (held && !Store::alive(db)) {
+                    held = false;
+                    ServerLog::warn(
+                        QStringLiteral("the connection holding this server's database lock was lost; "
+                                       "writes are refused until it is held again"));
+                }
+                if (!held) {
+                    if (db.isValid())
+                        db.close();
+                    else
+                        db = _store.openDatabase(name);
+                    if (!db.open()) {
+                        why = QStringLiteral("the database cannot be reached: %1").arg(db.lastError().text());
+                    } else {
+                        QSqlQuery q(db);
+                        held = q.exec(QStringLiteral("SELECT pg_try_advisory_lock(%1, %2)")
+                                          .arg(kOneServerLock[0])
+                                          .arg(kOneServerLock[1]))
+                            && q.next() && q.value(0).toBool();
+                        if (!held)
+                            why = QStringLiteral("another dovane-server is using this database");
+                    }
+                    if (held) {
+                        std::lock_guard<std::mutex> sequences(_store._sequencesMutex);
+                        for (auto &[n, seq] : _store._sequences)
+                            seq->relearn();
+                    }
+                }
+                lock.lock();
+                if (why != _why) {
+                    if (!why.isEmpty() && _tried)
+                        ServerLog::warn(QStringLiteral("writes refused: %1").arg(why));
+                    else if (why.isEmpty() && _tried)
+                        ServerLog::info(
+                            QStringLiteral("this server holds its database again; writes resume"));
+                    _why = why;
+                }
+                _tried = true;
+                _wake.notify_all();
+                _wake.wait_for(lock, std::chrono::milliseconds(held ? 250 : 500), [this] { return _stop; });
+            }
+            lock.unlock();
+            if (held) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)")
+                           .arg(kOneServerLock[0])
+                           .arg(kOneServerLock[1]));
+            }
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    Store &_store;
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stop = false;
+    bool _tried = false;
+    QString _why = QStringLiteral("not yet held");
+    std::thread _thread; // last: starts once the rest is ready
+};
+
 Store::Store(StoreOptions options)
     : _options(std::move(options))
     , _prefix(QStringLiteral("dovane-server-%1-").arg(storeCount.fetchAndAddOrdered(1)))
@@ -336,27 +476,20 @@ Store::Store(StoreOptions options)
 Store::~Store()
 {
     _checkpointer.reset();
+    // Lets go of the lock at once: closing alone frees it only when the
+    // database has seen the connection end, after a server started next
+    // may ask.
+    _lockKeeper.reset();
     // Only this thread's connection can be closed here; the workers' went
     // with their threads.
-    const QString name = _prefix + QString::number(quintptr(QThread::currentThreadId()));
-    if (threadConnections.names.removeAll(name) > 0) {
-        // Let go at once: closing alone frees it only when the database
-        // has seen the connection end, after a server started next may ask.
-        if (name == _lockedOn) {
-            QSqlQuery q(QSqlDatabase::database(name, false));
-            q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)")
-                       .arg(kOneServerLock[0])
-                       .arg(kOneServerLock[1]));
-        }
+    const QString base = _prefix + QString::number(quintptr(QThread::currentThreadId()));
+    const QString name = base + QLatin1Char('.') + QString::number(threadConnections.generation[base]);
+    if (threadConnections.names.removeAll(name) > 0)
         threadConnections.close(name);
-    }
 }
 
-Store::Connection Store::connection()
+QSqlDatabase Store::openDatabase(const QString &name) const
 {
-    const QString name = _prefix + QString::number(quintptr(QThread::currentThreadId()));
-    if (const auto it = threadConnections.caches.find(name); it != threadConnections.caches.end())
-        return Connection { QSqlDatabase::database(name, false), it->second.get() };
     QSqlDatabase db;
     if (postgres()) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -370,6 +503,40 @@ Store::Connection Store::connection()
         db.setDatabaseName(_options.sqlitePath);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     }
+    return db;
+}
+
+bool Store::alive(QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1"));
+}
+
+void Store::dropConnection()
+{
+    const QString base = _prefix + QString::number(quintptr(QThread::currentThreadId()));
+    int &generation = threadConnections.generation[base];
+    const QString name = base + QLatin1Char('.') + QString::number(generation);
+    ++generation;
+    if (auto it = threadConnections.caches.find(name); it != threadConnections.caches.end()) {
+        if (it->second->inUse == 0)
+            it->second->queries.clear();
+        threadConnections.retired.push_back(std::move(it->second));
+        threadConnections.caches.erase(it);
+    }
+    QSqlDatabase::database(name, false).close();
+    ServerLog::warn(QStringLiteral("a database connection was lost; a new one is opened"));
+}
+
+Store::Connection Store::connection()
+{
+    const QString base = _prefix + QString::number(quintptr(QThread::currentThreadId()));
+    const QString name = base + QLatin1Char('.') + QString::number(threadConnections.generation[base]);
+    if (const auto it = threadConnections.caches.find(name); it != threadConnections.caches.end())
+        return Connection { QSqlDatabase::database(name, false), it->second.get() };
+    QSqlDatabase db = openDatabase(name);
     threadConnections.names.append(name);
     StatementCache *cache
         = threadConnections.caches.emplace(name, std::make_unique<StatementCache>()).first->second.get();
@@ -393,13 +560,12 @@ bool Store::open(QString *error)
         if (postgres()) {
             // Change numbers are ordered by this process alone (OrderedSequence),
             // so a second server on the same database would break the order.
-            // The lock lives as long as this thread's connection.
-            Sql sql(c.db, true, c.cache, this);
-            const std::optional<Row> r = sql.one(QStringLiteral("SELECT pg_try_advisory_lock(?, ?) AS got"),
-                { kOneServerLock[0], kOneServerLock[1] });
-            if (!r || !r->value(QStringLiteral("got")).toBool())
-                throw StoreError("another dovane-server is using this database");
-            _lockedOn = c.db.connectionName();
+            _lockKeeper = std::make_unique<LockKeeper>(*this);
+            if (!_lockKeeper->firstTry()) {
+                const QString why = _lockKeeper->why();
+                _lockKeeper.reset();
+                throw StoreError(why.toStdString());
+            }
         }
         Migrations::apply(*this);
         if (!postgres())
@@ -419,7 +585,40 @@ Sql Store::plain()
     return Sql(c.db, postgres(), c.cache, this);
 }
 
+QString Store::writesRefused() const
+{
+    return _lockKeeper ? _lockKeeper->why() : QString();
+}
+
 void Store::transaction(Kind kind, const std::function<void(Sql &)> &body)
+{
+    if (kind == Kind::Write && postgres()) {
+        if (const QString why = writesRefused(); !why.isEmpty())
+            throw StoreError(("writes refused: " + why).toStdString());
+    }
+    // On PostgreSQL a connection the database dropped (a restart) is
+    // opened again and the transaction run once more, when it had written
+    // nothing yet.
+    for (int attempt = 0;; ++attempt) {
+        const bool again = postgres() && attempt == 0;
+        bool wrote = false;
+        try {
+            runTransaction(kind, body, &wrote);
+            return;
+        } catch (const StoreError &) {
+            if (!postgres())
+                throw;
+            Connection c = connection();
+            if (alive(c.db))
+                throw;
+            dropConnection();
+            if (!again || wrote)
+                throw;
+        }
+    }
+}
+
+void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, bool *wrote)
 {
     const Connection c = connection();
     QSqlDatabase db = c.db;
@@ -443,10 +642,13 @@ void Store::transaction(Kind kind, const std::function<void(Sql &)> &body)
     try {
         body(sql);
     } catch (...) {
+        *wrote = sql._wrote;
         QSqlQuery q(db);
         q.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+    // A commit whose answer was lost may have been made: never run again.
+    *wrote = true;
     try {
         plainExec(db, QStringLiteral("COMMIT"));
         if (immediate && _checkpointer)

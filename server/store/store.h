@@ -64,12 +64,14 @@ public:
 private:
     friend class Store;
     template<class Use> void run(const QString &sql, const QVariantList &binds, Use &&use);
+    template<class Use> void runOn(const QString &sql, const QVariantList &binds, Use &&use);
 
     QSqlDatabase _db;
     bool _postgres;
     StatementCache *_cache;
     Store *_store;
     std::vector<std::function<void()>> *_atEnd = nullptr;
+    bool _wrote = false; // a statement that may change rows ran
 };
 
 // Numbers of a PostgreSQL sequence that readers may take as committed in
@@ -90,6 +92,9 @@ public:
     std::vector<qint64> take(Sql &sql, qint64 count);
     // Every number up to this one is committed or will never be.
     qint64 mark(Sql &sql);
+    // Numbers are learnt again from the database: another process may
+    // have taken some while this one did not hold the database.
+    void relearn();
 
 private:
     void learn(Sql &sql);
@@ -132,17 +137,28 @@ public:
     Sql plain();
     // The ordered numbers of a sequence of this database (PostgreSQL).
     OrderedSequence &sequence(const QString &name);
+    // Empty while this server may write (PostgreSQL: it holds the
+    // one-server lock); else why it may not.
+    QString writesRefused() const;
 
 private:
+    friend class Sql;
     struct Connection {
         QSqlDatabase db;
         StatementCache *cache;
     };
     Connection connection();
+    void runTransaction(Kind kind, const std::function<void(Sql &)> &body, bool *wrote);
+    // Closes this thread's connection, to be opened afresh when next asked.
+    void dropConnection();
+    // PostgreSQL: whether this connection still reaches the server.
+    static bool alive(QSqlDatabase &db);
+    QSqlDatabase openDatabase(const QString &name) const;
+    class LockKeeper;
+    std::unique_ptr<LockKeeper> _lockKeeper; // PostgreSQL
 
     StoreOptions _options;
     QString _prefix; // of this store's connection names
-    QString _lockedOn; // the connection holding the one-server lock
     // SQLite has one writer at a time; writers wait here, in this process,
     // rather than in SQLite's busy handler, which sleeps in steps of up to
     // 100 ms and under load leaves the lock idle while writers sleep.

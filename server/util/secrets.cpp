@@ -2,7 +2,84 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 #include <sodium.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+// Each Argon2 run takes 64 MiB for its time: 32 at once took the server
+// past 1.6 GB. Runs past the bound wait for a turn.
+class PasswordTurns {
+public:
+    void setLimit(int n)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _free += std::max(1, n) - _limit;
+        _limit = std::max(1, n);
+        _wake.notify_all();
+    }
+    void take()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _wake.wait(lock, [this] { return _free > 0; });
+        --_free;
+    }
+    void give()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            ++_free;
+        }
+        _wake.notify_one();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    int _limit = 2;
+    int _free = 2;
+};
+
+PasswordTurns &turns()
+{
+    static PasswordTurns t;
+    return t;
+}
+
+struct Turn {
+    Turn() { turns().take(); }
+    ~Turn() { turns().give(); }
+    Turn(const Turn &) = delete;
+    Turn &operator=(const Turn &) = delete;
+};
+
+QString hashUnbounded(const QByteArray &pw)
+{
+    char out[crypto_pwhash_STRBYTES];
+    // Interactive limits: a sign-in stays well under a second on a small machine.
+    if (crypto_pwhash_str_alg(out, pw.constData(), size_t(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        return {};
+    return QString::fromLatin1(out);
+}
+
+// Checked against when there is no stored digest, so a missing account
+// takes as long to refuse as a wrong password.
+const QByteArray &decoy()
+{
+    static const QByteArray d = hashUnbounded(Secrets::randomHex(16).toLatin1()).toLatin1();
+    return d;
+}
+} // namespace
+
+void Secrets::setPasswordChecksAtOnce(int n)
+{
+    turns().setLimit(n);
+}
 
 bool Secrets::init()
 {
@@ -31,23 +108,17 @@ QString Secrets::digest(const QString &text)
 
 QString Secrets::hashPassword(const QString &password)
 {
-    const QByteArray pw = password.toUtf8();
-    char out[crypto_pwhash_STRBYTES];
-    // Interactive limits: a sign-in stays well under a second on a small machine.
-    if (crypto_pwhash_str_alg(out, pw.constData(), size_t(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
-        != 0)
-        return {};
-    return QString::fromLatin1(out);
+    const Turn turn;
+    return hashUnbounded(password.toUtf8());
 }
 
 bool Secrets::verifyPassword(const QString &stored, const QString &password)
 {
-    if (stored.isEmpty())
-        return false;
-    const QByteArray s = stored.toLatin1();
+    const QByteArray s = stored.isEmpty() ? decoy() : stored.toLatin1();
     const QByteArray pw = password.toUtf8();
-    return crypto_pwhash_str_verify(s.constData(), pw.constData(), size_t(pw.size())) == 0;
+    const Turn turn;
+    return crypto_pwhash_str_verify(s.constData(), pw.constData(), size_t(pw.size())) == 0
+        && !stored.isEmpty();
 }
 
 bool Secrets::sameText(const QString &a, const QString &b)

@@ -17,7 +17,10 @@ QString randomDigits(int digits);
 QString digest(const QString &text);
 // Argon2id digest string of a password (salt and parameters included).
 QString hashPassword(const QString &password);
+// An empty `stored` (no account) takes the same time and never matches.
 bool verifyPassword(const QString &stored, const QString &password);
+// Argon2 runs allowed at once (64 MiB each); the rest wait their turn.
+void setPasswordChecksAtOnce(int n);
 // Equality that takes the same time wherever the texts differ.
 bool sameText(const QString &a, const QString &b);
 } // namespace Secrets

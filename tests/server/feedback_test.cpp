@@ -1,3 +1,4 @@
+#include "server/sample_images.h"
 #include "server/server_fixture.h"
 
 #include "common/deploy/security.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QByteArray kPng = QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(100, 'p');
+const QByteArray kPng = kTinyPng;
 const QString kKey = QStringLiteral("00112233445566778899aabbccddeeff");
 const QString kSecret = QStringLiteral("0123456789abcdef0123456789abcdef");
 

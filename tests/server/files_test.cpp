@@ -1,5 +1,9 @@
+#include "server/sample_images.h"
 #include "server/server_fixture.h"
 
+#include "common/time/clock.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 
@@ -8,8 +12,8 @@
 
 namespace {
 
-const QByteArray kPng = QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(100, 'p');
-const QByteArray kJpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(100, 'j');
+const QByteArray kPng = kTinyPng;
+const QByteArray kJpeg = kTinyJpeg;
 
 class FilesTest : public ::testing::TestWithParam<Backend> {
 protected:
@@ -19,6 +23,7 @@ protected:
             GTEST_SKIP() << "no PostgreSQL cluster given (DOVANE_TEST_PG)";
         fixture = std::make_unique<ServerFixture>(GetParam());
         fixture->config().maxUploadBytes = 64 * 1024;
+        fixture->config().maxStoredBytesPerUser = 200 * 1024;
         ASSERT_TRUE(fixture->start());
         ann = fixture->client();
         ann.setToken(fixture->registerUser(QStringLiteral("ann@example.org"), QStringLiteral("pw")));
@@ -71,6 +76,7 @@ TEST_P(FilesTest, UploadedImagesAreServedBackByKey)
     const auto res = http().Get("/bill/100001/a.png");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
     fetch(QStringLiteral("bill/100001/none.png"), &status);
     EXPECT_EQ(status, 404);
 
@@ -95,6 +101,14 @@ TEST_P(FilesTest, UploadsAreRefusedForTokenSizeTypeKeyAndOwner)
         { "made-up token", QStringLiteral("dovane:x:y"), QStringLiteral("k1.png"), kPng, 401 },
         { "too large", bills, QStringLiteral("k2.png"), kPng + QByteArray(64 * 1024, 'x'), 413 },
         { "not an image", bills, QStringLiteral("k3.png"), QByteArray("<?php echo 1; ?>"), 415 },
+        // A signature alone does not make an image a browser would not read as a page.
+        { "png signature then html", bills, QStringLiteral("k4.png"),
+            kPng.left(8) + "<html><script>alert(1)</script></html>", 415 },
+        { "html after a whole png", bills, QStringLiteral("k5.png"), kPng + "<html></html>", 415 },
+        { "png cut short", bills, QStringLiteral("k6.png"), kPng.left(kPng.size() - 20), 415 },
+        { "jpeg signature then html", bills, QStringLiteral("k7.jpg"),
+            kJpeg.left(4) + "<html><script>alert(1)</script></html>", 415 },
+        { "gif signature then html", bills, QStringLiteral("k8.gif"), QByteArray("GIF89a<html>"), 415 },
         { "climbs out", bills, QStringLiteral("../../outside.png"), kPng, 400 },
         { "absolute", bills, QStringLiteral("/etc/passwd"), kPng, 400 },
         { "sql text", bills, QStringLiteral("x'; DROP TABLE stored_files;--"), kPng, 400 },
@@ -154,6 +168,57 @@ TEST_P(FilesTest, ResumableUploadJoinsItsPartsInOrder)
     ASSERT_TRUE(done);
     EXPECT_EQ(done->status, 200);
     EXPECT_EQ(fetch(key), one + two);
+}
+
+TEST_P(FilesTest, StorageIsBoundPerUserAndUnfinishedUploadsExpire)
+{
+    const auto clock = std::make_shared<ManualClock>(QDateTime::currentMSecsSinceEpoch());
+    Clock::setInstance(clock);
+    struct Reset {
+        ~Reset() { Clock::setInstance(nullptr); }
+    } reset;
+    const QString imports = uploadToken(ann, 3);
+    const QByteArray csv = "a,b\n" + QByteArray(60 * 1024, '1');
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(formUpload(imports, QStringLiteral("import/f%1.csv").arg(i), csv), 200) << i;
+    EXPECT_EQ(formUpload(imports, QStringLiteral("import/f3.csv"), csv), 413);
+    // A file put in the place of one of its own does not count twice.
+    EXPECT_EQ(formUpload(imports, QStringLiteral("import/f0.csv"), csv), 200);
+    EXPECT_EQ(formUpload(uploadToken(bob, 3), QStringLiteral("import/bob.csv"), csv), 200);
+
+    // Parts of unfinished uploads count too, until they expire.
+    const std::string base = "/buckets/imports/objects/"
+        + QByteArray("import/g.csv").toBase64(QByteArray::Base64UrlEncoding).toStdString() + "/uploads";
+    const httplib::Headers auth { { "Authorization", "UpToken " + imports.toStdString() } };
+    auto cli = http();
+    auto begin = [&] {
+        const auto r = cli.Post(base.c_str(), auth, "", "application/json");
+        return r ? parseJsonOrDiscarded(QByteArray::fromStdString(r->body)).value("uploadId", std::string())
+                 : std::string();
+    };
+    auto put = [&](const std::string &id, const QByteArray &bytes) {
+        const auto r = cli.Put((base + "/" + id + "/1").c_str(), auth, bytes.toStdString(), "text/csv");
+        return r ? r->status : 0;
+    };
+    const std::string first = begin();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(put(first, QByteArray(10 * 1024, '2')), 200);
+    EXPECT_EQ(put(begin(), QByteArray(20 * 1024, '3')), 413);
+    const QString parts = QDir(fixture->config().filesDir()).filePath(QStringLiteral("parts"));
+    EXPECT_EQ(QDir(parts).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+
+    clock->setMs(clock->nowMs() + 25 * 3600 * 1000LL);
+    const QString later = uploadToken(ann, 3);
+    const httplib::Headers laterAuth { { "Authorization", "UpToken " + later.toStdString() } };
+    const auto again = cli.Post(base.c_str(), laterAuth, "", "application/json");
+    ASSERT_TRUE(again);
+    const std::string id
+        = parseJsonOrDiscarded(QByteArray::fromStdString(again->body)).value("uploadId", std::string());
+    EXPECT_EQ(QDir(parts).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0);
+    const auto fits = cli.Put(
+        (base + "/" + id + "/1").c_str(), laterAuth, QByteArray(15 * 1024, '4').toStdString(), "text/csv");
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FilesTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/records/bill.h"
+#include "common/records/push_limits.h"
 #include "core/snyc/push/i_push.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ struct SyncSet {
 class DataSyncPushImpl : public IPush {
 public:
     static constexpr int kMaxPasses = 10;
-    static constexpr int kPassLimit = 200;
+    static constexpr int kPassLimit = PushLimits::kBillsPerPush;
 
     QCoro::Task<PushResult> start(bool holdDeletions = false) override;
     void stop() override

@@ -1,0 +1,324 @@
+#include "app/front_door.h"
+
+#include "util/server_log.h"
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// cpp-httplib serves an accepted socket only from its own loop; this
+// reaches the member that does it (explicit instantiation may name a
+// private member), called virtually, so TLS servers do their handshake.
+struct ServeSocket {
+    using type = bool (httplib::Server::*)(socket_t);
+    friend type serveSocket(ServeSocket);
+};
+template<typename Tag, typename Tag::type Member> struct Reach {
+    friend typename Tag::type serveSocket(Tag) { return Member; }
+};
+template struct Reach<ServeSocket, &httplib::Server::process_and_close_socket>;
+
+// Time for an answer to go out before the next request's deadline starts.
+constexpr std::int64_t kAnswerAllowanceMs = 30'000;
+// A connection whose request is half in is looked at again after this.
+constexpr std::int64_t kRecheckMs = 100;
+// What a plain request must have sent before it gets a worker: its headers
+// and this much of its body (all of it when smaller).
+constexpr size_t kPeekBytes = 80 * 1024;
+constexpr size_t kBodyFirstBytes = 64 * 1024;
+
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string peerOf(const sockaddr_storage &a)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (a.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in &>(a).sin_addr, text, sizeof text);
+    else if (a.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 &>(a).sin6_addr, text, sizeof text);
+    return text;
+}
+
+// Content-Length of the headers (in lower case), 0 when none is given.
+size_t contentLength(const std::string &lower)
+{
+    const size_t at = lower.find("\r\ncontent-length:");
+    if (at == std::string::npos)
+        return 0;
+    return size_t(std::strtoull(lower.c_str() + at + 17, nullptr, 10));
+}
+} // namespace
+
+struct FrontDoor::Connection {
+    std::uint64_t id = 0;
+    int fd = -1; // ours: kept open until the worker is done, so its number is not reused
+    std::string client;
+    std::int64_t deadline = 0; // of the request now arriving (waiting connections)
+    std::int64_t recheckAt = 0; // 0: polled for data
+    std::atomic<std::int64_t> readBy { 0 }; // serving: 0 while a request is answered
+    bool cut = false;
+};
+
+namespace {
+thread_local FrontDoor::Connection *servingNow = nullptr;
+}
+
+FrontDoor::FrontDoor(httplib::Server &http, int listening, Options options)
+    : _http(http)
+    , _listening(listening)
+    , _options(options)
+{
+    if (::pipe2(_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        _wake[0] = _wake[1] = -1;
+}
+
+FrontDoor::~FrontDoor()
+{
+    stop();
+    for (int fd : _wake)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void FrontDoor::start()
+{
+    for (int i = 0; i < _options.workers; ++i)
+        _workers.emplace_back([this] { work(); });
+    _acceptor = std::thread([this] { acceptLoop(); });
+}
+
+void FrontDoor::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_stopping)
+            return;
+        _stopping = true;
+        for (auto &[id, c] : _serving)
+            ::shutdown(c->fd, SHUT_RDWR);
+    }
+    _ready.notify_all();
+    if (_wake[1] >= 0) {
+        const char b = 1;
+        [[maybe_unused]] const auto n = ::write(_wake[1], &b, 1);
+    }
+    if (_acceptor.joinable())
+        _acceptor.join();
+    for (std::thread &t : _workers)
+        t.join();
+    _workers.clear();
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (const auto &c : _waiting)
+        ::close(c->fd);
+    for (const auto &c : _queue)
+        ::close(c->fd);
+    _waiting.clear();
+    _queue.clear();
+}
+
+void FrontDoor::requestRead()
+{
+    if (servingNow)
+        servingNow->readBy = 0;
+}
+
+void FrontDoor::answered()
+{
+    if (servingNow)
+        servingNow->readBy = nowMs() + kAnswerAllowanceMs;
+}
+
+bool FrontDoor::arrived(int fd) const
+{
+    if (_options.tls)
+        return true; // the request is inside TLS: its first bytes are all one can see
+    static thread_local std::string buf;
+    buf.resize(kPeekBytes);
+    const ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_PEEK | MSG_DONTWAIT);
+    if (n <= 0)
+        return true; // closed or failed: the worker finds out and closes it
+    const size_t got = size_t(n);
+    if (got == buf.size())
+        return true;
+    const std::string head(buf.data(), got);
+    const size_t end = head.find("\r\n\r\n");
+    if (end == std::string::npos)
+        return false;
+    std::string headers = head.substr(0, end + 2);
+    std::transform(headers.begin(), headers.end(), headers.begin(),
+        [](unsigned char ch) { return char(std::tolower(ch)); });
+    // Such a client sends its body only once told to go on.
+    if (headers.find("\r\nexpect:") != std::string::npos)
+        return true;
+    const size_t body = got - (end + 4);
+    return body >= std::min(contentLength(headers), kBodyFirstBytes);
+}
+
+void FrontDoor::accept(std::int64_t now)
+{
+    for (;;) {
+        sockaddr_storage peer {};
+        socklen_t len = sizeof peer;
+        const int fd = ::accept4(_listening, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_shared<Connection>();
+        c->fd = fd;
+        c->client = peerOf(peer);
+        c->deadline = now + std::int64_t(_options.deadlineSec) * 1000;
+        std::lock_guard<std::mutex> lock(_mutex);
+        int &mine = _perClient[c->client];
+        if (mine >= _options.perClient || _open >= _options.most) {
+            if (mine == 0)
+                _perClient.erase(c->client);
+            ::close(fd);
+            continue;
+        }
+        ++mine;
+        ++_open;
+        c->id = _nextId++;
+        _waiting.push_back(std::move(c));
+    }
+}
+
+void FrontDoor::release(const std::shared_ptr<Connection> &c)
+{
+    // With the lock held.
+    ::close(c->fd);
+    --_open;
+    if (auto it = _perClient.find(c->client); it != _perClient.end() && --it->second <= 0)
+        _perClient.erase(it);
+}
+
+void FrontDoor::acceptLoop()
+{
+    // The listening socket is left blocking by the library; accept4 here
+    // must not block once the queue is empty.
+    ::fcntl(_listening, F_SETFL, ::fcntl(_listening, F_GETFL) | O_NONBLOCK);
+    std::vector<pollfd> fds;
+    std::vector<std::shared_ptr<Connection>> polled;
+    for (;;) {
+        const std::int64_t now = nowMs();
+        std::int64_t wakeAt = now + 250;
+        fds.clear();
+        polled.clear();
+        fds.push_back({ _wake[0], POLLIN, 0 });
+        fds.push_back({ _listening, POLLIN, 0 });
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_stopping)
+                return;
+            // Past the deadline: dropped, waiting or half read by a worker.
+            for (auto it = _waiting.begin(); it != _waiting.end();) {
+                const auto &c = *it;
+                if (c->deadline <= now) {
+                    release(c);
+                    it = _waiting.erase(it);
+                    continue;
+                }
+                wakeAt = std::min(wakeAt, c->deadline);
+                if (c->recheckAt == 0) {
+                    fds.push_back({ c->fd, POLLIN, 0 });
+                    polled.push_back(c);
+                } else {
+                    wakeAt = std::min(wakeAt, c->recheckAt);
+                }
+                ++it;
+            }
+            for (auto &[id, c] : _serving) {
+                const std::int64_t by = c->readBy;
+                if (by != 0 && by <= now && !c->cut) {
+                    c->cut = true;
+                    ::shutdown(c->fd, SHUT_RDWR);
+                }
+            }
+        }
+        const int n = ::poll(fds.data(), nfds_t(fds.size()), int(std::max<std::int64_t>(0, wakeAt - now)));
+        if (n < 0 && errno != EINTR) {
+            ServerLog::warn(
+                QStringLiteral("connection loop: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return;
+        }
+        const std::int64_t after = nowMs();
+        if (fds[1].revents & POLLIN)
+            accept(after);
+        std::vector<std::shared_ptr<Connection>> toCheck;
+        for (size_t i = 0; i < polled.size(); ++i)
+            if (fds[i + 2].revents != 0)
+                toCheck.push_back(polled[i]);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            for (const auto &c : _waiting)
+                if (c->recheckAt != 0 && c->recheckAt <= after)
+                    toCheck.push_back(c);
+        }
+        bool handed = false;
+        for (const auto &c : toCheck) {
+            const bool in = arrived(c->fd);
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (!in) {
+                c->recheckAt = after + kRecheckMs;
+                continue;
+            }
+            _waiting.erase(std::remove(_waiting.begin(), _waiting.end(), c), _waiting.end());
+            c->recheckAt = 0;
+            _queue.push_back(c);
+            handed = true;
+        }
+        if (handed)
+            _ready.notify_all();
+        if (fds[0].revents & POLLIN) {
+            char b[16];
+            while (::read(_wake[0], b, sizeof b) > 0) { }
+        }
+    }
+}
+
+void FrontDoor::work()
+{
+    const auto serve = serveSocket(ServeSocket {});
+    for (;;) {
+        std::shared_ptr<Connection> c;
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _ready.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            if (_stopping)
+                return;
+            c = std::move(_queue.front());
+            _queue.pop_front();
+            // Its request has arrived: reading it gets a deadline of its own.
+            c->readBy = nowMs() + std::int64_t(_options.deadlineSec) * 1000;
+            _serving.emplace(c->id, c);
+        }
+        // The library closes what it is given; ours stays open till here.
+        const int given = ::fcntl(c->fd, F_DUPFD_CLOEXEC, 0);
+        if (given >= 0) {
+            servingNow = c.get();
+            (_http.*serve)(given);
+            servingNow = nullptr;
+        }
+        std::lock_guard<std::mutex> lock(_mutex);
+        _serving.erase(c->id);
+        release(c);
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+// Accepts the server's connections in place of cpp-httplib's own loop,
+// whose pool gives each connection a worker from its first byte on: 80
+// clients trickling header bytes, or 1,000 that never send, left no worker
+// for anyone else. Here a connection waits, without a worker, until its
+// request has arrived (for TLS: until it has sent anything); each client
+// address holds a bounded number of connections; and a request whose
+// headers and body are not in within the deadline is cut off, wherever it
+// is waiting.
+class FrontDoor {
+public:
+    struct Options {
+        int workers = 64;
+        int perClient = 32;
+        int deadlineSec = 20;
+        // Connections open at once over all clients; more are closed at once.
+        int most = 4096;
+        bool tls = false;
+    };
+    // `listening` is the socket `http` was bound to.
+    FrontDoor(httplib::Server &http, int listening, Options options);
+    ~FrontDoor();
+    FrontDoor(const FrontDoor &) = delete;
+    FrontDoor &operator=(const FrontDoor &) = delete;
+
+    void start();
+    // Closes the listening socket and every connection, and joins.
+    void stop();
+
+    // Called by handlers on the worker's thread: the request is read whole,
+    // its deadline no longer applies while it is answered.
+    static void requestRead();
+    // Called once an answer is made: the next request on the same
+    // connection has its own deadline, after time to send this answer.
+    static void answered();
+
+    struct Connection;
+
+private:
+    void acceptLoop();
+    void work();
+    void accept(std::int64_t now);
+    // True when what has arrived is enough to give the connection a worker.
+    bool arrived(int fd) const;
+    void release(const std::shared_ptr<Connection> &c);
+
+    httplib::Server &_http;
+    const int _listening;
+    const Options _options;
+    int _wake[2] = { -1, -1 };
+
+    std::mutex _mutex;
+    std::condition_variable _ready;
+    bool _stopping = false;
+    std::vector<std::shared_ptr<Connection>> _waiting; // for their request, no worker held
+    std::deque<std::shared_ptr<Connection>> _queue; // arrived, for the next free worker
+    std::map<std::uint64_t, std::shared_ptr<Connection>> _serving;
+    std::map<std::string, int> _perClient;
+    int _open = 0;
+    std::uint64_t _nextId = 1;
+
+    std::thread _acceptor;
+    std::vector<std::thread> _workers;
+};

@@ -63,7 +63,8 @@ protected:
                 Json { { "start", start }, { "end", end }, { "repeat", repeat }, { "cateid", 5 },
                     { "fromid", -1 }, { "targetid", nullptr }, { "remark", "Rent" }, { "images", nullptr },
                     { "bookid", -1 }, { "money", 95.0 }, { "fee", -5.0 }, { "time", "9:5" },
-                    { "category", Json { { "id", 5 }, { "name", "Housing" }, { "type", 0 }, { "bookid", -1 } } },
+                    { "category",
+                        Json { { "id", 5 }, { "name", "Housing" }, { "type", 0 }, { "bookid", -1 } } },
                     { "billflag", 0 }, { "tags", Json::array({ "t1" }) }, { "currency", nullptr } } } };
     }
     static TestClient::Answer submitTask(const ShelfUser &u, const Json &t)
@@ -98,7 +99,8 @@ protected:
             { "money", 0.0 }, { "fee", 0.0 }, { "status", 1 }, { "incount", 1 },
             { "data",
                 Json { { "cateid", 8 }, { "remark", "Phone" }, { "feetype", feeType }, { "lefttype", left },
-                    { "category", Json { { "id", 8 }, { "name", "Digital" }, { "type", 0 }, { "bookid", -1 } } },
+                    { "category",
+                        Json { { "id", 8 }, { "name", "Digital" }, { "type", 0 }, { "bookid", -1 } } },
                     { "billflag", 0 }, { "feeincount", nullptr }, { "tags", nullptr } } } };
     }
     static TestClient::Answer submitPlan(const ShelfUser &u, const Json &p)

@@ -13,6 +13,7 @@
 #include "ui/baoxiao/boxiao_finish_sheet.h"
 #include "ui/baoxiao/bx_manage_page.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
 
 namespace {

@@ -1,10 +1,8 @@
 #include "core/bill/bill_display_settings.h"
 
-#include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/home_page/home_switch_providers.h"
-#include "core/network/api/user_api.h"
-#include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
 
 const QString BillDisplaySettings::kShowIconKey = QStringLiteral("billshowicon");
 const QString BillDisplaySettings::kFullCategoryKey = QStringLiteral("billfullcategory");
@@ -21,10 +19,16 @@ BillDisplaySettings BillDisplaySettings::current()
 }
 
 namespace {
-QCoro::Task<> sendSwitch(QString userId, Json configs)
+SwitchProvider *providerOf(const QString &key)
 {
-    // The local value stays whatever the server answers.
-    co_await UserAPI().updateConfig(std::move(userId), std::move(configs));
+    auto &p = HomeSwitchProviders::instance();
+    if (key == BillDisplaySettings::kShowIconKey)
+        return &p.billShowIconSwitchProvider;
+    if (key == BillDisplaySettings::kFullCategoryKey)
+        return &p.billFullCategorySwitchProvider;
+    if (key == BillDisplaySettings::kRemarkFirstKey)
+        return &p.billRemarkFirstSwitchProvider;
+    return nullptr;
 }
 
 void toggle(SwitchProvider &provider, const QString &key)
@@ -54,12 +58,12 @@ void BillDisplaySwitches::toggleBillRemarkFirst()
 
 void BillDisplaySwitches::onUpdateSwitch(const QString &key, bool value)
 {
-    const int stored = value ? 1 : 0;
-    UserApiConfigs::updateUserSwitch(key, stored);
-    const SessionContext &session = SessionContext::instance();
-    if (!session.signedIn())
-        return;
-    Json configs = Json::object();
-    configs[key.toStdString()] = stored;
-    fireAndForget(sendSwitch(session.loginUserId(), std::move(configs)), "bill display switch");
+    // Offline the value waits for the server; a refusal puts the rows back.
+    UserSwitches::storeAndSend(key, value, [key, value] { putBack(key, !value); });
+}
+
+void BillDisplaySwitches::putBack(const QString &key, bool value)
+{
+    if (SwitchProvider *p = providerOf(key))
+        p->set(value);
 }

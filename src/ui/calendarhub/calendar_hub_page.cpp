@@ -9,8 +9,7 @@
 #include "core/config/user_api_configs.h"
 #include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/kv/kv.h"
-#include "core/network/api/user_api.h"
-#include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
@@ -657,14 +656,18 @@ void CalendarHubPage::_setStartOfWeek(int w)
     // The integer "week" wins when the week start is read, so it is
     // written too: otherwise a stored 6 or 7 would override this choice.
     const Json configs = CalendarHubRules::weekStartConfigs(w);
+    const Json before = CalendarHubRules::weekStartConfigs(_w);
     UserApiConfigs::saveConfigsNow(configs);
     _refreshStartOfWeek();
     rebuild();
-    const QString uid = SessionContext::instance().loginUserId();
-    if (!uid.isEmpty())
-        fireAndForget(
-            [](QString id, Json c) -> QCoro::Task<> { co_await UserAPI().updateConfig(id, c); }(uid, configs),
-            "week start");
+    QPointer self = this;
+    UserSwitches::sendConfigs(configs, [self, before] {
+        UserApiConfigs::saveConfigsNow(before);
+        if (self) {
+            self->_refreshStartOfWeek();
+            self->rebuild();
+        }
+    });
     // The home's weekly card counts its weeks from this day too.
     weeklyEntryParamProvider().refresh();
 }

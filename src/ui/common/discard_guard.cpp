@@ -105,6 +105,7 @@ void DiscardGuard::ask()
     o.cancelText = S::common_cancel();
     o.confirmText = S::bill_entry_discard();
     o.isDanger = true;
+    o.focusCancel = true;
     // Either answer ends the question at once: a close right after it asks again.
     o.onCancel = [self, question] {
         if (self)

@@ -123,8 +123,7 @@ protected:
 
     bool waitFor(const std::function<bool()> &done, int ms = 8000)
     {
-        for (int waited = 0; waited < ms && !done(); waited += 10)
-            QTest::qWait(10);
+        pumpUntil(done, ms);
         return done();
     }
     Navigator *nav() const { return window->navigator(); }

@@ -14,6 +14,7 @@
 #include "ui/navigator/route.h"
 
 #include <QLabel>
+#include <QPointer>
 
 namespace {
 
@@ -80,8 +81,7 @@ protected:
     void startOnNarrowAccounts()
     {
         startApp(QSize(500, 900), heldAccount());
-        HomeSwitchProviders::instance().assetSwitchProvider.set(true);
-        HomeSwitchProviders::instance().minimalBottomNavigationProvider.set(false);
+        chooseFullNavigationWithAccounts();
         ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("home_tab_asset")));
     }
     // The accounts by keys, in the wide page or the narrow tab: Tab goes
@@ -99,7 +99,8 @@ protected:
             ASSERT_NO_FATAL_FAILURE(startOnWideAccounts());
         else
             ASSERT_NO_FATAL_FAILURE(startOnNarrowAccounts());
-        QListView *list = accountList(wide);
+        // Held weakly: a rebuilt home would take the list with it.
+        QPointer<QListView> list = accountList(wide);
         ASSERT_TRUE(list);
         // Keys reach only an active window; without a window manager the
         // window can lose activation while the tab loads, so ask for it once
@@ -128,12 +129,13 @@ protected:
                                         : QStringList { QStringLiteral("asset_more_button") };
         first->setFocus(Qt::TabFocusReason);
         QStringList visited;
-        for (int i = 0; i < 20 && QApplication::focusWidget() != list; ++i) {
+        for (int i = 0; i < 20 && list && QApplication::focusWidget() != list.data(); ++i) {
             press(Qt::Key_Tab);
             ASSERT_TRUE(QApplication::focusWidget());
             visited << QApplication::focusWidget()->objectName();
         }
-        ASSERT_EQ(QApplication::focusWidget(), list) << visited.join(' ').toStdString();
+        ASSERT_TRUE(list);
+        ASSERT_EQ(QApplication::focusWidget(), list.data()) << visited.join(' ').toStdString();
         for (const QString &name : before)
             EXPECT_TRUE(
                 visited.indexOf(name) >= 0 && visited.indexOf(name) < visited.indexOf(list->objectName()))
@@ -166,6 +168,7 @@ protected:
             << topName().toStdString();
 
         // A click's focus shows no ring.
+        ASSERT_TRUE(list) << "the accounts list went while its account was open";
         const int row = accountRow(list);
         QTest::mousePress(
             list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
@@ -189,8 +192,9 @@ protected:
 
     // Opens the account from `list`, checks the details answer, and closes
     // them by Esc or by the back arrow.
-    void openAndClose(QListView *list, bool byEsc)
+    void openAndClose(QListView *shown, bool byEsc)
     {
+        QPointer<QListView> list = shown;
         ASSERT_TRUE(list);
         const int row = accountRow(list);
         ASSERT_GE(row, 0);
@@ -228,6 +232,7 @@ protected:
         }
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == depth && !anyOverlay(); }))
             << "on top: " << topName().toStdString();
+        ASSERT_TRUE(list);
         EXPECT_TRUE(list->isVisible());
     }
 };

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 // Runs the event loop until the task ends. A task that does not end within
 // `timeoutMs` fails the test instead of hanging it.

@@ -7,8 +7,8 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/home_page/home_time_provider.h"
-#include "core/settings/user_switches.h"
 #include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
 
 #include <QPointer>
 

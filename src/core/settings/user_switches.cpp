@@ -3,8 +3,8 @@
 #include "account/account_manager.h"
 #include "asset/credit/grace_period_providers.h"
 #include "book/book_manager.h"
-#include "core/bill/bill_display_settings.h"
 #include "core/async/fire_and_forget.h"
+#include "core/bill/bill_display_settings.h"
 #include "core/budget/budget_entry_settings.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
@@ -81,7 +81,8 @@ QCoro::Task<Result<EmptyValue>> post(QString userId, Json configs)
 
 void followServer();
 
-QCoro::Task<> sendNow(QString userId, Json configs, QHash<QString, quint64> sentAt, std::function<void()> restore)
+QCoro::Task<> sendNow(
+    QString userId, Json configs, QHash<QString, quint64> sentAt, std::function<void()> restore)
 {
     ++pendingCount();
     const Result<EmptyValue> result = co_await post(userId, configs);

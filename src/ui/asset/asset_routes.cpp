@@ -133,8 +133,8 @@ void registerAssetRoutes()
         if (args.value(QStringLiteral("asset")).canConvert<Asset>())
             edit = args.value(QStringLiteral("asset")).value<Asset>();
         auto *page = new SubmitAssetCommonWidget(std::move(type), std::move(bank), std::move(edit));
-        return DiscardGuard::install(
-            assetFormRoute(page, Routes::kSubmitAssetCommonWidget, args.value(QStringLiteral("desktop")).toBool()),
+        return DiscardGuard::install(assetFormRoute(page, Routes::kSubmitAssetCommonWidget,
+                                         args.value(QStringLiteral("desktop")).toBool()),
             page);
     });
     NamedRoutes::define(Routes::kSubmitLoan, [](const QVariantMap &args) {

@@ -333,7 +333,9 @@ TEST_F(AssetListActionsTest, HideAsksFirstAndAFailedCallBringsTheRowBack)
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         const auto status = [&] { return awaitTask(AssetDao().findById(QVariant(qint64(1))))->status; };
         pumpUntil([&] { return !(server.requestsTo("/asset/visible").isEmpty()); }, 3000);
-        pumpUntil([&] { return !((status() != c.statusAfter || (rowOf("asset_item_1") != -1) != c.rowShown)); }, 3000);
+        pumpUntil(
+            [&] { return !((status() != c.statusAfter || (rowOf("asset_item_1") != -1) != c.rowShown)); },
+            3000);
         EXPECT_EQ(status(), c.statusAfter) << c.what;
         EXPECT_EQ(rowOf("asset_item_1") != -1, c.rowShown) << c.what;
         EXPECT_NE(rowOf("asset_item_2"), -1) << c.what;

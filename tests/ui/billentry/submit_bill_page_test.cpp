@@ -335,7 +335,6 @@ TEST_F(SubmitBillPageTest, TheRemarkTakesTypingAndEnterSavesIt)
     ASSERT_TRUE(bill.has_value());
     EXPECT_EQ(bill->remark, "lunch 2");
     EXPECT_DOUBLE_EQ(bill->money, 7);
-
 }
 
 // Every way out of a page holding a typed amount or remark asks first, with

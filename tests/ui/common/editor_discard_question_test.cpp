@@ -5,8 +5,8 @@
 #include "core/routes/route_names.h"
 #include "support/presenter_fixture.h"
 #include "ui/common/discard_guard.h"
-#include "ui/navigator/nav_host.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/navigator/nav_host.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -99,8 +99,8 @@ TEST_F(EditorDiscardQuestionTest, EveryEditorAsksBeforeDroppingWhatWasTyped)
         field->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(field, QStringLiteral("Zed"));
         pressEsc(page);
-        ASSERT_TRUE(waitFor([&] { return asking(); })) << "closed without asking, on top: "
-                                                      << topName().toStdString();
+        ASSERT_TRUE(waitFor([&] { return asking(); }))
+            << "closed without asking, on top: " << topName().toStdString();
         ASSERT_TRUE(waitFor([] {
             return QApplication::focusWidget()
                 && QApplication::focusWidget()->objectName() == QLatin1String("dialog_v2_cancel_button");

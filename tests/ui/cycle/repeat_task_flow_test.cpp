@@ -364,7 +364,8 @@ TEST_F(RepeatTaskFlowTest, ARefreshWithoutTheServerSaysSoInTheListAndTryAgainLoa
     QWidget *retry = notice->findChild<QWidget *>(QStringLiteral("server_load_retry"));
     ASSERT_TRUE(retry);
     QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
-    EXPECT_TRUE(waitFor([&] { return server.requestsTo("/repeat_task/list").size() > asked && !notice->isVisible(); }));
+    EXPECT_TRUE(waitFor(
+        [&] { return server.requestsTo("/repeat_task/list").size() > asked && !notice->isVisible(); }));
 }
 
 // A task the server sent without a pack has made no bills: its records page

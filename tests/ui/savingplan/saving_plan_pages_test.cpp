@@ -33,11 +33,11 @@
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "utils/money/dv_money_formatter.h"
 
-#include <QUrl>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 

@@ -368,7 +368,8 @@ void AutoBillLogDetailPage::rebuild()
             recRemark = textAt(*data, "remark");
         }
         const QString none = QStringLiteral("(无)");
-        auto verdict = [](bool ok) { return ok ? S::auto_log_verdict_match() : S::auto_log_verdict_edited(); };
+        auto verdict
+            = [](bool ok) { return ok ? S::auto_log_verdict_match() : S::auto_log_verdict_edited(); };
         if (recAmount)
             card->rows()->addWidget(row(QStringLiteral("金额"),
                 new VerdictBox(_match->amountMatch, verdict(_match->amountMatch),

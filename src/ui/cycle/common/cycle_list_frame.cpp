@@ -157,8 +157,8 @@ QCoro::Task<> CycleListFrame::runLoad(bool byUser)
 void CycleListFrame::placeNotice()
 {
     const int w = _page->width() - 32;
-    _notice->setGeometry(16, 8, w, _notice->heightForWidth(w) > 0 ? _notice->heightForWidth(w)
-                                                                   : _notice->sizeHint().height());
+    _notice->setGeometry(
+        16, 8, w, _notice->heightForWidth(w) > 0 ? _notice->heightForWidth(w) : _notice->sizeHint().height());
     _notice->raise();
 }
 

@@ -173,8 +173,7 @@ WeekAwareCalendarPicker::WeekAwareCalendarPicker(Options options, QWidget *paren
     auto *title = new CalendarTitleButton();
     title->text = [this] { return this->title(); };
     title->open = [this] { return _showYearMonthPicker; };
-    title->setSemantics(
-        QStringLiteral("calendar_toggle_year_month"), S::calendar_toggle_year_month());
+    title->setSemantics(QStringLiteral("calendar_toggle_year_month"), S::calendar_toggle_year_month());
     title->setOnTap([this] { setShowYearMonthPicker(!_showYearMonthPicker); });
     _titleButton = title;
     header->addWidget(title, 0, Qt::AlignLeft);

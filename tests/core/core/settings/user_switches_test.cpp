@@ -256,7 +256,10 @@ TEST_F(UserSwitchesTest, SwitchesChangedOnTheirOwnPagesWaitOfflineAndOutliveTheN
         { "billflag", Json(1), [] { BillFlagState::storeSwitchOff(); },
             [] { return !UserApiConfigs::isBillFlagOpen(); }, Json(false) },
         { "graceperiod", Json(1), [] { UserSwitches::switchOff(UserSwitch::GracePeriod, Json(false)); },
-            [] { return !GracePeriodProviders::instance().switchOn() && !UserApiConfigs::isGracePeriodEnabled(); },
+            [] {
+                return !GracePeriodProviders::instance().switchOn()
+                    && !UserApiConfigs::isGracePeriodEnabled();
+            },
             Json(false) },
         { "assetrecord", Json(1), [] { UserSwitches::switchOff(UserSwitch::AssetRecord, Json(0)); },
             [&p] { return !p.balanceSheetSwitchProvider.value() && !UserApiConfigs::isAssetRecordOpened(); },

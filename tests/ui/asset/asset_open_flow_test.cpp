@@ -9,6 +9,7 @@
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/home/mobile/home_asset_sub_page_v2.h"
 #include "ui/home/side/left_side_item_widget.h"
 #include "ui/navigator/route.h"
@@ -177,6 +178,38 @@ protected:
             list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
         ASSERT_TRUE(waitFor([&] { return shownDetail() && !anyOverlay(); })) << topName().toStdString();
     }
+    // A refresh no server answers says so above the kept accounts, naming
+    // the address; Try again with the server back clears it.
+    void refreshOffline(bool wide)
+    {
+        QPointer<QListView> list = accountList(wide);
+        ASSERT_TRUE(list);
+        const auto notice = [&]() -> ServerUnreachableNotice * {
+            if (wide) {
+                auto *page = window->findChild<AssetListPage *>();
+                return page && page->isVisible() ? page->loadNotice() : nullptr;
+            }
+            auto *page = shownOf<HomeAssetSubPageV2>();
+            return page ? page->loadNotice() : nullptr;
+        };
+        ASSERT_TRUE(notice());
+        EXPECT_FALSE(notice()->isVisible());
+        server.stop();
+        if (wide)
+            ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("asset_refresh")));
+        else
+            shownOf<HomeAssetSubPageV2>()->startRefresh(true);
+        ASSERT_TRUE(waitFor([&] { return notice() && notice()->isVisible(); }));
+        EXPECT_TRUE(notice()->text().contains(QStringLiteral("127.0.0.1"))) << notice()->text().toStdString();
+        ASSERT_TRUE(list);
+        EXPECT_GE(accountRow(list), 0) << "the accounts shown stay";
+
+        ASSERT_TRUE(server.restart());
+        QWidget *retry = notice()->findChild<QWidget *>(QStringLiteral("server_load_retry"));
+        ASSERT_TRUE(retry);
+        tap(retry);
+        EXPECT_TRUE(waitFor([&] { return notice() && !notice()->isVisible(); }));
+    }
     bool anyOverlay() const
     {
         for (Route *r : nav()->routes())
@@ -286,6 +319,18 @@ TEST_F(AssetOpenFlowTest, TheTypeSheetOfflineShowsWhyAndARefreshInFullView)
     ASSERT_TRUE(
         waitFor([&] { return server.requestsTo("/asset/typelist").size() > asked && !sheet->loading(); }));
     EXPECT_TRUE(waitFor([&] { return !sheet->errorView()->isVisible(); }));
+}
+
+TEST_F(AssetOpenFlowTest, TheWideAccountsPageSaysWhenARefreshFoundNoServer)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnWideAccounts());
+    ASSERT_NO_FATAL_FAILURE(refreshOffline(true));
+}
+
+TEST_F(AssetOpenFlowTest, TheNarrowAccountsTabSaysWhenARefreshFoundNoServer)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnNarrowAccounts());
+    ASSERT_NO_FATAL_FAILURE(refreshOffline(false));
 }
 
 TEST_F(AssetOpenFlowTest, TheWideAccountsPageIsTabbedInReadingOrderAndEnterOpensTheAccount)

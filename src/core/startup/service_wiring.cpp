@@ -174,6 +174,8 @@ void ServiceWiring::install()
     session.deviceId = deviceIdText;
     AccountManager::setSessionHooks(std::move(session));
     // Each sign-in or sign-out hands the automation shortcut the new account's lists.
-    AccountManager::setLoginRefreshHook(
-        [] { fireAndForget(ShortcutsConfig::onAccountChanged(), "automation config after sign-in"); });
+    AccountManager::setLoginRefreshHook([] {
+        fireAndForget([]() -> QCoro::Task<> { co_await ShortcutsConfig::onAccountChanged(); }(),
+            "automation config after sign-in");
+    });
 }

@@ -505,11 +505,15 @@ TEST_F(SubmitBillPageTest, TheShippedRoutesOpenTheEntryPageByNameAndOnlyOnce)
     EXPECT_TRUE(first->tabs()->segment(1)->isChecked());
 
     NamedRoutes::push(Routes::kSubmitBill, {}, nav);
-    QTest::qWait(20);
-    int entryPages = 0;
-    for (Route *r : nav->routes())
-        entryPages += r->name() == "SubmitBillPage";
-    EXPECT_EQ(entryPages, 1) << "an entry page already open is closed first";
+    const auto entryPages = [&] {
+        int n = 0;
+        for (Route *r : nav->routes())
+            n += r->name() == "SubmitBillPage";
+        return n;
+    };
+    // The new page is on top once the old one has gone.
+    EXPECT_TRUE(pumpUntil([&] { return entryPages() == 1 && nav->top()->content() != held.data(); }))
+        << "an entry page already open is closed first: " << entryPages();
 }
 
 TEST_F(SubmitBillPageTest, TheRemarkGrowsToTwelveLinesShiftEnterBreaksALineAndEnterSaves)

@@ -19,18 +19,6 @@ BillDisplaySettings BillDisplaySettings::current()
 }
 
 namespace {
-SwitchProvider *providerOf(const QString &key)
-{
-    auto &p = HomeSwitchProviders::instance();
-    if (key == BillDisplaySettings::kShowIconKey)
-        return &p.billShowIconSwitchProvider;
-    if (key == BillDisplaySettings::kFullCategoryKey)
-        return &p.billFullCategorySwitchProvider;
-    if (key == BillDisplaySettings::kRemarkFirstKey)
-        return &p.billRemarkFirstSwitchProvider;
-    return nullptr;
-}
-
 void toggle(SwitchProvider &provider, const QString &key)
 {
     const bool value = !provider.value();
@@ -58,12 +46,8 @@ void BillDisplaySwitches::toggleBillRemarkFirst()
 
 void BillDisplaySwitches::onUpdateSwitch(const QString &key, bool value)
 {
-    // Offline the value waits for the server; a refusal puts the rows back.
-    UserSwitches::storeAndSend(key, value, [key, value] { putBack(key, !value); });
-}
-
-void BillDisplaySwitches::putBack(const QString &key, bool value)
-{
-    if (SwitchProvider *p = providerOf(key))
-        p->set(value);
+    // The local value stays whatever the server answers; offline it waits
+    // for the server in the user switches' queue.
+    UserApiConfigs::updateUserSwitch(key, value ? 1 : 0);
+    UserSwitches::send(key, Json(value ? 1 : 0));
 }

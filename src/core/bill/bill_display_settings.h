@@ -29,6 +29,4 @@ public:
     static void toggleBillRemarkFirst();
     // Stores and sends one switch by its per-user key.
     static void onUpdateSwitch(const QString &key, bool value);
-    // The provider of `key` shows `value` again (no store, no request).
-    static void putBack(const QString &key, bool value);
 };

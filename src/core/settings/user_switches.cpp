@@ -4,7 +4,6 @@
 #include "asset/credit/grace_period_providers.h"
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
-#include "core/bill/bill_display_settings.h"
 #include "core/budget/budget_entry_settings.h"
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
@@ -165,18 +164,12 @@ void putBack(UserSwitch id, bool was)
 // back where this device knows it.
 void putBackDeferred(const QString &key, const Json &sent)
 {
-    if (!sent.is_number_integer() && !sent.is_boolean())
+    if (!sent.is_number_integer())
         return;
-    const bool on = sent.is_boolean() ? sent.get<bool>() : sent.get<qint64>() != 0;
+    const bool on = sent.get<qint64>() != 0;
     if (key == QLatin1String("moneycolor")) {
         UserApiConfigs::updateUserSwitch(key, on ? 0 : 1);
         eventBus().sendEvent(QStringLiteral("money_color_switch"), !on);
-        return;
-    }
-    if (key == BillDisplaySettings::kShowIconKey || key == BillDisplaySettings::kFullCategoryKey
-        || key == BillDisplaySettings::kRemarkFirstKey) {
-        UserApiConfigs::updateUserSwitch(key, on ? 0 : 1);
-        BillDisplaySwitches::putBack(key, !on);
         return;
     }
     for (const UserSwitchRule &r : UserSwitches::rules())
@@ -328,13 +321,10 @@ void UserSwitches::sendConfigs(Json configs, std::function<void()> restore)
 void UserSwitches::switchOff(UserSwitch id, Json sent)
 {
     const UserSwitchRule &r = rule(id);
-    const bool was = value(id);
     setShared(id, false);
     UserApiConfigs::updateUserSwitch(r.key, 0);
-    send(r.key, std::move(sent), [id, key = r.key, was] {
-        UserApiConfigs::updateUserSwitch(key, was ? 1 : 0);
-        putBack(id, was);
-    });
+    // Not waited for: the switch stays off whatever the server answers.
+    send(r.key, std::move(sent));
 }
 
 int UserSwitches::pending()

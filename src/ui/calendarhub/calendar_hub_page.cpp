@@ -656,18 +656,11 @@ void CalendarHubPage::_setStartOfWeek(int w)
     // The integer "week" wins when the week start is read, so it is
     // written too: otherwise a stored 6 or 7 would override this choice.
     const Json configs = CalendarHubRules::weekStartConfigs(w);
-    const Json before = CalendarHubRules::weekStartConfigs(_w);
     UserApiConfigs::saveConfigsNow(configs);
     _refreshStartOfWeek();
     rebuild();
-    QPointer self = this;
-    UserSwitches::sendConfigs(configs, [self, before] {
-        UserApiConfigs::saveConfigsNow(before);
-        if (self) {
-            self->_refreshStartOfWeek();
-            self->rebuild();
-        }
-    });
+    // Not waited for; offline it waits for the server in the switches' queue.
+    UserSwitches::sendConfigs(configs);
     // The home's weekly card counts its weeks from this day too.
     weeklyEntryParamProvider().refresh();
 }

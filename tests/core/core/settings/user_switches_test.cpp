@@ -36,6 +36,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
         KV::init();
+        // The configuration refresh stores the user record enciphered.
+        KV::setCipher([](const QString &p) { return p; }, [](const QString &c) { return c; });
         texts = std::make_unique<TextStateGuard>();
         S::load(AppLocale::of("en"));
         UserApiConfigs::resetForTest();
@@ -54,6 +56,7 @@ protected:
         HomeSwitchProviders::resetForTest();
         UserApiConfigs::resetForTest();
         texts.reset();
+        KV::clearHooksForTest();
         KV::resetForTest();
         signOutLocally();
         ApiFixture::TearDown();

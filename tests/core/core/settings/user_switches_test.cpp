@@ -79,6 +79,13 @@ protected:
         for (int i = 0; i < 300 && (FireAndForget::running() > 0 || UserSwitches::pending() > 0); ++i)
             pumpEvents(10);
     }
+    // The next settings refresh, its interval taken as passed.
+    static void refreshSettings()
+    {
+        KV::removeUser(HomePageIniter::kRefreshTimeKey);
+        awaitTask(HomePageIniter::refreshClientConfigs());
+        settle();
+    }
     static std::optional<qint64> stored(const QString &key) { return UserApiConfigs::getInt(key); }
     QStringList sentValues() const
     {
@@ -274,8 +281,7 @@ TEST_F(UserSwitchesTest, SwitchesChangedOnTheirOwnPagesWaitOfflineAndOutliveTheN
         seed[c.key] = c.before;
         UserSwitches::sendConfigs(seed);
         settle();
-        awaitTask(HomePageIniter::refreshClientConfigs());
-        settle();
+        refreshSettings();
         ASSERT_EQ(peer->userConfigs(uid).value(c.key, Json()), c.before);
         ASSERT_FALSE(c.changed());
 
@@ -286,8 +292,7 @@ TEST_F(UserSwitchesTest, SwitchesChangedOnTheirOwnPagesWaitOfflineAndOutliveTheN
         EXPECT_TRUE(UserSwitches::unsentConfigs().contains(c.key));
 
         ASSERT_TRUE(server.restart());
-        awaitTask(HomePageIniter::refreshClientConfigs());
-        settle();
+        refreshSettings();
         EXPECT_TRUE(c.changed()) << "the refresh brought the server's older copy back";
         EXPECT_EQ(peer->userConfigs(uid).value(c.key, Json()), c.after);
         EXPECT_TRUE(UserSwitches::unsentConfigs().empty());
@@ -307,8 +312,7 @@ TEST_F(UserSwitchesTest, EntriesSentTogetherWaitTogetherAndAreRefusedTogether)
     settle();
     EXPECT_EQ(UserSwitches::unsentConfigs(), week);
     ASSERT_TRUE(server.restart());
-    awaitTask(HomePageIniter::refreshClientConfigs());
-    settle();
+    refreshSettings();
     for (auto it = week.begin(); it != week.end(); ++it)
         EXPECT_EQ(peer->userConfigs(uid).value(it.key(), Json()), it.value()) << it.key();
     EXPECT_FALSE(restored);

@@ -12,6 +12,7 @@
 #include "core/functions.h"
 #include "core/home_page/home_budget_refresh_provider.h"
 #include "core/home_page/home_time_provider.h"
+#include "core/network/server_reachability.h"
 #include "core/records/local_records.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
@@ -204,6 +205,10 @@ void BudgetManagePage::buildBody()
     DVRefreshIndicatorOptions pull;
     pull.onRefresh = [this] { return _doRefresh(); };
     _pull = new DVRefreshIndicator(_scroll, pull);
+    // A server load that failed says so above the (kept) budgets, with Try again.
+    _loadFailed = new ServerUnreachableNotice(_content, ServerUnreachableNotice::Kind::Read);
+    _loadFailed->setRetry([this] { fireAndForget(_pull->startRefresh(), "BudgetManagePage.retry"); });
+    column->addWidget(_loadFailed);
     column->addWidget(_scroll, 1);
 
     _unreachable = new ServerUnreachableNotice(_content, ServerUnreachableNotice::Kind::Write);
@@ -355,7 +360,9 @@ QCoro::Task<> BudgetManagePage::_doRefresh()
     _loading = true;
     if (_byUser) {
         _refresh->startRefresh();
-        co_await _presenter->refreshByUser(_period);
+        // The page says it when no server answers: no toast over it.
+        auto load = ServerUnreachableNotice::post([&] { return _presenter->refreshByUser(_period); });
+        co_await std::move(load);
     } else {
         const DateFilter period = _period;
         const Book book = BookManager::instance().currentBook();
@@ -371,6 +378,12 @@ void BudgetManagePage::onGetData(std::optional<BudgetSetV2> set, bool loaded, bo
         _loading = false;
     _loaded = true;
     _stack->setCurrentIndex(1);
+    if (fromServer) {
+        if (set)
+            _loadFailed->hide();
+        else
+            _loadFailed->showLoadFailed(unreachableServer(std::nullopt));
+    }
     if (!set) {
         _refresh->stopRefresh();
         rebuild();

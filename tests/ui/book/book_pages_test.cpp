@@ -221,6 +221,20 @@ TEST_F(BookPagesTest, TheFormRefusesBadNamesAndSendsTheChosenMonthStart)
     EXPECT_EQ(server.requestsTo("/book/submit").size(), 1);
     EXPECT_EQ(topName(), Routes::kBookSubmit);
     EXPECT_FALSE(form->busy());
+    EXPECT_FALSE(form->unreachableNotice()->isVisible()) << "a server answered";
+
+    // No server: the form says so once, naming the address, without a toast.
+    ApiHttpClient::shared();
+    server.stop();
+    shown.clear();
+    toasts.clear();
+    awaitTask(form->_onSave());
+    EXPECT_EQ(topName(), Routes::kBookSubmit);
+    EXPECT_TRUE(form->unreachableNotice()->isVisible());
+    EXPECT_TRUE(form->unreachableNotice()->text().contains(QStringLiteral("127.0.0.1")))
+        << form->unreachableNotice()->text().toStdString();
+    EXPECT_TRUE(shown.isEmpty() && toasts.isEmpty()) << toasts.join(u'|').toStdString();
+    ASSERT_TRUE(server.restart());
 
     awaitTask(form->_onSave());
     ASSERT_TRUE(waitFor([&] { return nav->depth() == 1; }));

@@ -208,7 +208,7 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent)
         return w->focusPolicy() & Qt::TabFocus;
     }) || (_o.content && (_o.content->focusPolicy() & Qt::TabFocus));
     if (!hasField)
-        setFocusProxy(_confirm);
+        setFocusProxy(_o.focusCancel && _cancel ? static_cast<QWidget *>(_cancel) : _confirm);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -314,6 +314,7 @@ DVDialogV2 *DVDialogV2::text(const QString &message, const QString &title, TextO
     d.onCancel = o.onCancel;
     d.onConfirm = o.onConfirm;
     d.withCancel = o.withCancel;
+    d.focusCancel = o.focusCancel;
     return new DVDialogV2(std::move(d));
 }
 

@@ -1,5 +1,6 @@
 #include "common/json/json_field.h"
 #include "common/money/decimal.h"
+#include "common/records/bill.h"
 #include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/bill_writes.h"
@@ -64,12 +65,12 @@ std::optional<std::vector<qint64>> idList(const Json &v)
 std::optional<int> categoryKind(int type)
 {
     switch (type) {
-    case BillWrites::Spend:
-    case BillWrites::Reimbursable:
-    case BillWrites::Refund:
-    case BillWrites::ReimbursementRecord:
+    case Bill::Spend:
+    case Bill::Baoxiao:
+    case Bill::Refund:
+    case Bill::BaoxiaoRecord:
         return 0;
-    case BillWrites::Income:
+    case Bill::Income:
         return 1;
     default:
         return std::nullopt;
@@ -278,7 +279,7 @@ std::vector<qint64> subBillIds(const StoredBill &b)
     const qint64 oldRefund = parseAsInt(extra.value("refundid", Json(-1)), -1);
     if (oldRefund > 0 && parseAsDouble(extra.value("refundv", Json(0)), 0) > 0)
         out.push_back(oldRefund);
-    if (b.type() == BillWrites::Reimbursable)
+    if (b.type() == Bill::Baoxiao)
         for (qint64 id : idsOf(idAmounts(extra, "bxs")))
             out.push_back(id);
     return out;
@@ -289,7 +290,7 @@ void detachFromSource(StoredBill &source, const StoredBill &sub)
 {
     Json extra = BillWrites::extraOf(source.body);
     const std::string key = std::to_string(sub.id);
-    if (sub.type() == BillWrites::Refund) {
+    if (sub.type() == Bill::Refund) {
         Json refunds = idAmounts(extra, "rfds");
         refunds.erase(key);
         setIdAmounts(extra, "rfds", refunds);
@@ -335,11 +336,11 @@ Reply batchDelete(Call &c)
     for (const StoredBill &b : doomed) {
         BillWrites::applyBalance(c.db(), b.body, -1);
         BillWrites::remove(c.db(), b, now);
-        if (b.type() != BillWrites::Refund && b.type() != BillWrites::ReimbursementRecord)
+        if (b.type() != Bill::Refund && b.type() != Bill::BaoxiaoRecord)
             continue;
         const Json extra = BillWrites::extraOf(b.body);
         const qint64 sourceId
-            = parseAsInt(extra.value(b.type() == BillWrites::Refund ? "refundsid" : "bxsid", Json(-1)), -1);
+            = parseAsInt(extra.value(b.type() == Bill::Refund ? "refundsid" : "bxsid", Json(-1)), -1);
         if (sourceId < 1 || deleted.contains(sourceId))
             continue;
         auto it = sources.find(sourceId);
@@ -390,13 +391,19 @@ std::optional<Json> listOrNull(const Call &c, const char *name, int maxItems)
 // source's book and category, the caller as its creator.
 Json subBill(Sql &db, const StoredBill &source, int type, const QString &userId)
 {
-    return Json { { "id", BillWrites::newBillId(db) }, { "userid", toStd(userId) },
-        { "bookid", source.bookId() }, { "type", type }, { "remark", nullptr }, { "money", 0.0 },
-        { "status", 1 }, { "cateid", source.body.value("cateid", Json()) }, { "time", 0 },
-        { "createtime", 0 }, { "updatetime", 0 }, { "assetid", -1 }, { "fromid", -1 }, { "targetid", -1 },
-        { "category", source.body.value("category", Json()) }, { "extra", Json::object() },
-        { "fromact", nullptr }, { "targetact", nullptr }, { "packid", -1 }, { "platform", 0 },
-        { "username", nullptr }, { "bookname", nullptr }, { "images", nullptr } };
+    Bill b;
+    b.id = BillWrites::newBillId(db);
+    b.userid = userId;
+    b.bookId = source.bookId();
+    b.type = type;
+    b.status = Bill::StatusSynced;
+    b.time = 0;
+    Json j = b.toJson();
+    // The source's category as stored, whatever form it came in.
+    j["cateid"] = source.body.value("cateid", Json());
+    j["category"] = source.body.value("category", Json());
+    j["extra"] = Json::object();
+    return j;
 }
 
 Json plainExtra()
@@ -450,7 +457,7 @@ Reply baoxiao(Call &c)
         }
         bool foreign = false;
         auto source = BillWrites::liveBill(c.db(), *id, c.userId, &foreign);
-        if (auto refusal = checkOwnBill(source, foreign, c.userId, { BillWrites::Reimbursable }))
+        if (auto refusal = checkOwnBill(source, foreign, c.userId, { Bill::Baoxiao }))
             return *refusal;
         e.source = std::move(*source);
         planned.push_back(std::move(e));
@@ -460,7 +467,7 @@ Reply baoxiao(Call &c)
     Json sources = Json::array();
     Json records = Json::array();
     for (Entry &e : planned) {
-        Json record = subBill(c.db(), e.source, BillWrites::ReimbursementRecord, c.userId);
+        Json record = subBill(c.db(), e.source, Bill::BaoxiaoRecord, c.userId);
         Json extra = plainExtra();
         extra["bxsid"] = e.source.id;
         if (e.curr)
@@ -513,7 +520,7 @@ Reply cancelBaoxiao(Call &c)
             continue;
         if (bill->userId() != c.userId)
             return othersBill();
-        if (bill->type() == BillWrites::Reimbursable)
+        if (bill->type() == Bill::Baoxiao)
             bills.push_back(std::move(*bill));
     }
     const qint64 now = nowSeconds();
@@ -527,7 +534,7 @@ Reply cancelBaoxiao(Call &c)
             // Only the caller's own records: a list naming another member's
             // would otherwise take money off their account.
             const auto record = BillWrites::liveBill(c.db(), recordId, c.userId);
-            if (!record || record->type() != BillWrites::ReimbursementRecord || record->userId() != c.userId)
+            if (!record || record->type() != Bill::BaoxiaoRecord || record->userId() != c.userId)
                 continue;
             BillWrites::applyBalance(c.db(), record->body, -1);
             BillWrites::remove(c.db(), *record, now);
@@ -586,8 +593,7 @@ Reply refund(Call &c)
 
     bool foreign = false;
     auto source = BillWrites::liveBill(c.db(), *sourceId, c.userId, &foreign);
-    if (auto refusal
-        = checkOwnBill(source, foreign, c.userId, { BillWrites::Spend, BillWrites::Reimbursable }))
+    if (auto refusal = checkOwnBill(source, foreign, c.userId, { Bill::Spend, Bill::Baoxiao }))
         return *refusal;
 
     const qint64 now = nowSeconds();
@@ -599,14 +605,14 @@ Reply refund(Call &c)
             return badRequest();
         bool elsewhere = false;
         edited = BillWrites::liveBill(c.db(), *id, c.userId, &elsewhere);
-        if (auto refusal = checkOwnBill(edited, elsewhere, c.userId, { BillWrites::Refund }))
+        if (auto refusal = checkOwnBill(edited, elsewhere, c.userId, { Bill::Refund }))
             return *refusal;
         if (parseAsInt(BillWrites::extraOf(edited->body).value("refundsid", Json(-1)), -1) != *sourceId)
             return noBill();
         BillWrites::applyBalance(c.db(), edited->body, -1);
         refundBill = edited->body;
     } else {
-        refundBill = subBill(c.db(), *source, BillWrites::Refund, c.userId);
+        refundBill = subBill(c.db(), *source, Bill::Refund, c.userId);
     }
     Json extra = edited ? BillWrites::extraOf(refundBill) : plainExtra();
     extra["refundsid"] = *sourceId;

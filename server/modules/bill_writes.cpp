@@ -3,6 +3,8 @@
 #include "common/deploy/package.h"
 #include "common/json/json_field.h"
 #include "common/money/decimal.h"
+#include "common/records/bill.h"
+#include "common/rules/bill_balance.h"
 #include "modules/money_account_rows.h"
 #include "modules/record_fields.h"
 #include "modules/shelf_sql.h"
@@ -13,6 +15,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <map>
 
 namespace BillWrites {
 
@@ -46,77 +49,6 @@ QString baseCurrencyOf(Sql &db, const QString &userId)
     if (it != configs.end() && it->is_string() && !it->get<std::string>().empty())
         return fromStd(it->get<std::string>());
     return QString::fromLatin1(Package::kDefaultCurrency);
-}
-
-// What a sub-bill (a refund, a reimbursement record) moves on its account:
-// the converted amount when the bill was entered in another currency than
-// the account's, else its amount.
-double subBillAmount(const QString &accountCurrency, const Json &extra, double money)
-{
-    const auto it = extra.find("curr");
-    if (it == extra.end() || !it->is_object())
-        return money;
-    const Json &curr = *it;
-    const Json ss = curr.value("ss", Json());
-    const Json ts = curr.value("ts", Json());
-    const double tv = moneyOf(curr, "tv");
-    const bool sameAsSource = ss.is_string() && fromStd(ss.get<std::string>()) == accountCurrency;
-    if (!sameAsSource && ts.is_string() && tv > 0)
-        return tv;
-    return money;
-}
-
-struct Move {
-    qint64 accountId;
-    double amount; // in the account's currency, as the bill is made
-    // A payment on a debt or loan: a debt's balance rises by it, a loan's
-    // falls, any other account's stays.
-    bool byDebtKind = false;
-};
-
-constexpr int kDebtReceive = 4, kDebtBorrow = 6, kDebtLend = 7, kDebtRepay = 9, kInterestExpense = 10,
-              kInterestIncome = 11;
-constexpr qint64 kStypeDebt = 51, kStypeLoan = 52;
-
-std::vector<Move> effectOf(Sql &db, const QString &owner, const Json &bill)
-{
-    const double money = moneyOf(bill, "money");
-    const Json extra = extraOf(bill);
-    const qint64 asset = intOf(bill, "assetid", -1);
-    switch (intOf(bill, "type", -1)) {
-    case Spend:
-    case Reimbursable:
-        return { { asset, Decimal::sub(0, money) } };
-    case Income:
-    case kInterestIncome:
-        return { { asset, money } };
-    case kInterestExpense:
-        return { { asset, Decimal::sub(0, money) } };
-    // Debt acts: the debt or loan account is "assetid", the ordinary one the
-    // money came from or went to.
-    case kDebtReceive:
-        return { { asset, money, true }, { intOf(bill, "targetid", -1), money } };
-    case kDebtRepay:
-        return { { asset, money, true }, { intOf(bill, "fromid", -1), Decimal::sub(0, money) } };
-    case kDebtBorrow:
-        return { { asset, Decimal::sub(0, money) }, { intOf(bill, "targetid", -1), money } };
-    case kDebtLend:
-        return { { asset, money }, { intOf(bill, "fromid", -1), Decimal::sub(0, money) } };
-    case Transfer:
-    case CreditRepay: {
-        const double fee = moneyOf(extra, "transfee");
-        const double out = fee > 0 ? Decimal::add(money, fee) : money;
-        double in = fee < 0 ? Decimal::add(money, std::fabs(fee)) : money;
-        if (const auto c = extra.find("curr"); c != extra.end() && c->is_object())
-            in = moneyOf(*c, "tv");
-        return { { intOf(bill, "fromid", -1), Decimal::sub(0, out) }, { intOf(bill, "targetid", -1), in } };
-    }
-    case Refund:
-    case ReimbursementRecord:
-        return { { asset, subBillAmount(accountCurrency(db, owner, asset), extra, money) } };
-    default:
-        return {};
-    }
 }
 
 } // namespace
@@ -209,30 +141,57 @@ void remove(Sql &db, const StoredBill &bill, qint64 now)
     SyncStore::touchBill(db, bill.id, bill.shelf, bill.body, true, now);
 }
 
-void applyBalance(Sql &db, const Json &bill, int sign)
+void applyBalance(Sql &db, const Json &body, int sign, qint64 holding)
 {
-    const Json u = bill.value("userid", Json());
-    if (!u.is_string())
+    std::optional<Bill> bill;
+    try {
+        bill = Bill::fromJson(body);
+    } catch (const std::exception &) {
+        return; // not a bill the app could read: it moves nothing
+    }
+    if (!bill || bill->userid.isEmpty())
         return;
-    const QString owner = fromStd(u.get<std::string>());
-    for (const Move &m : effectOf(db, owner, bill)) {
-        const std::optional<Row> r = accountRow(db, owner, m.accountId);
-        if (!r || m.amount == 0)
-            continue;
-        Json record = parseJsonOrDiscarded(r->value(QStringLiteral("record")).toString());
-        if (!record.is_object())
-            continue;
-        double amount = m.amount;
-        if (m.byDebtKind) {
-            const qint64 stype = intOf(record, "stype", 0);
-            amount = stype == kStypeDebt ? amount : stype == kStypeLoan ? Decimal::sub(0, amount) : 0;
-            if (amount == 0)
-                continue;
+    const QString owner = bill->userid;
+    // Only the creator's own accounts, read once per call.
+    std::map<qint64, std::optional<Json>> records;
+    auto recordOf = [&](qint64 id) -> std::optional<Json> & {
+        auto it = records.find(id);
+        if (it == records.end()) {
+            std::optional<Json> record;
+            if (const std::optional<Row> r = accountRow(db, owner, id)) {
+                Json j = parseJsonOrDiscarded(r->value(QStringLiteral("record")).toString());
+                if (j.is_object())
+                    record = std::move(j);
+            }
+            it = records.emplace(id, std::move(record)).first;
         }
-        const double was = moneyOf(record, "money");
-        record["money"] = sign > 0 ? Decimal::add(was, amount) : Decimal::sub(was, amount);
+        return it->second;
+    };
+    QString base;
+    const BillBalance::AccountLookup lookup = [&](qint64 id) -> std::optional<BillBalance::AccountFacts> {
+        const std::optional<Json> &record = recordOf(id);
+        if (!record)
+            return std::nullopt;
+        const Json c = record->value("currency", Json());
+        QString currency;
+        if (c.is_string() && !c.get<std::string>().empty()) {
+            currency = fromStd(c.get<std::string>());
+        } else {
+            if (base.isEmpty())
+                base = baseCurrencyOf(db, owner);
+            currency = base;
+        }
+        return BillBalance::AccountFacts { currency, int(intOf(*record, "stype", 0)) };
+    };
+    const std::vector<BillBalance::Move> moves
+        = sign > 0 ? BillBalance::forNew(*bill, lookup) : BillBalance::forDelete(*bill, lookup);
+    for (const BillBalance::Move &m : moves) {
+        std::optional<Json> &record = recordOf(m.accountId);
+        if (!record || m.amount == 0 || m.accountId == holding)
+            continue;
+        (*record)["money"] = Decimal::add(moneyOf(*record, "money"), m.amount);
         db.exec(QStringLiteral("UPDATE money_accounts SET record = ? WHERE id = ? AND user_id = ?"),
-            { dumpJsonText(record), m.accountId, owner });
+            { dumpJsonText(*record), m.accountId, owner });
     }
 }
 

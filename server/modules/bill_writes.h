@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/json/json.h"
+#include "common/records/bill.h"
 #include "store/store.h"
 
 #include <QString>
@@ -14,17 +15,6 @@
 // the accounts those bills move. Every function runs inside the caller's
 // transaction.
 namespace BillWrites {
-
-// The bill types these operations read or make.
-enum Type {
-    Spend = 0,
-    Income = 1,
-    Transfer = 2,
-    CreditRepay = 3,
-    Reimbursable = 5,
-    Refund = 20,
-    ReimbursementRecord = 21,
-};
 
 struct StoredBill {
     qint64 id = 0;
@@ -54,10 +44,13 @@ void save(Sql &db, StoredBill &bill, qint64 now, std::optional<qint64> bookId = 
 void create(Sql &db, const QString &userId, Json body, qint64 now);
 void remove(Sql &db, const StoredBill &bill, qint64 now);
 
-// Applies the bill's effect on the balances of its creator's own accounts,
-// `sign` 1 when it is made, -1 when it is undone. Accounts of anyone else
-// are never touched, whatever ids a bill names.
-void applyBalance(Sql &db, const Json &bill, int sign);
+// Moves the balances of the bill's creator's own accounts by the shared
+// balance rule, `sign` 1 when it is made, -1 when it is undone. Accounts of
+// anyone else are never touched, whatever ids a bill names; a body the app
+// could not read as a bill moves nothing.
+// `holding`: an account whose balance holds the bill already (a debt opened
+// with its amount), left as it is.
+void applyBalance(Sql &db, const Json &bill, int sign, qint64 holding = -1);
 
 // The user's own account as the account list shows it, or null.
 Json accountOf(Sql &db, const QString &userId, qint64 accountId);

@@ -4,6 +4,7 @@
 #include "common/json/json_field.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
+#include "modules/bill_writes.h"
 #include "modules/category_catalogue.h"
 #include "modules/category_seed.h"
 #include "modules/shelf_sql.h"
@@ -252,16 +253,23 @@ Reply deleteCheck(Call &c)
     return ok(Json { { "owner_has_unresolved", 0 }, { "member_has_unresolved", 0 } });
 }
 
-// The book's live bills become tombstones, so members' devices drop them.
+// The book's live bills in the range leave it as a deletion pushed by a
+// device would: their balances come off their creators' accounts and
+// members' devices drop them.
 int tombstoneBills(Sql &db, const QString &shelf, qint64 start, qint64 end, qint64 now)
 {
     const std::vector<Row> rows = db.select(
         QStringLiteral(
-            "SELECT id FROM sync_bill WHERE shelf = ? AND deleted = 0 AND time >= ? AND time <= ?"),
+            "SELECT id, body FROM sync_bill WHERE shelf = ? AND deleted = 0 AND time >= ? AND time <= ?"),
         { shelf, start, end });
-    for (const Row &r : rows)
-        db.exec(QStringLiteral("UPDATE sync_bill SET deleted = 1, seq = ?, changed_at = ? WHERE id = ?"),
-            { nextChange(db), now, r.value(QStringLiteral("id")) });
+    for (const Row &r : rows) {
+        BillWrites::StoredBill bill { r.value(QStringLiteral("id")).toLongLong(), shelf,
+            parseJsonOrDiscarded(r.value(QStringLiteral("body")).toString()) };
+        if (!bill.body.is_object())
+            bill.body = Json::object();
+        BillWrites::applyBalance(db, bill.body, -1);
+        BillWrites::remove(db, bill, now);
+    }
     return int(rows.size());
 }
 

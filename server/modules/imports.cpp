@@ -3,6 +3,7 @@
 // (with the pack's id, so every device pulls them) and a deleted pack takes
 // its bills along as deletions.
 #include "app/server.h"
+#include "common/records/bill.h"
 #include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
@@ -207,10 +208,22 @@ Json textArray(const QStringList &list)
 Json previewBill(const ImportedBill &b, int index, const QString &userId, qint64 bookId)
 {
     const QString cate = b.subcategory.isEmpty() ? b.category : b.subcategory;
-    return Json { { "id", index + 1 }, { "userid", toStd(userId) }, { "bookid", bookId }, { "type", b.type },
-        { "money", b.money }, { "status", 1 }, { "time", b.time }, { "remark", toStd(b.remark) },
-        { "catename", toStd(cate) }, { "tagstr", toStd(b.tags.join(QLatin1Char('#'))) },
-        { "fromact", toStd(b.account) }, { "targetact", toStd(b.targetAccount) } };
+    Bill bill;
+    bill.id = index + 1;
+    bill.userid = userId;
+    bill.bookId = bookId;
+    bill.type = b.type;
+    bill.money = b.money;
+    bill.status = Bill::StatusSynced;
+    bill.time = b.time;
+    bill.remark = b.remark;
+    bill.fromact = b.account;
+    bill.targetact = b.targetAccount;
+    Json j = bill.toJson();
+    // What the preview shows before the categories and tags exist.
+    j["catename"] = toStd(cate);
+    j["tagstr"] = toStd(b.tags.join(QLatin1Char('#')));
+    return j;
 }
 
 std::optional<QByteArray> uploadedFile(Call &c, const QString &key)
@@ -392,26 +405,38 @@ Reply keep(Call &c, const Row &row)
         const ImportedBill b = billOf(j);
         const qint64 id = newBillId(c.db(), lastId);
         const qint64 cateId = categoryId(b);
-        Json body { { "id", id }, { "userid", toStd(c.userId) }, { "bookid", book }, { "type", b.type },
-            { "money", b.money }, { "status", 1 }, { "time", b.time }, { "createtime", now },
-            { "updatetime", now }, { "remark", toStd(b.remark) }, { "cateid", cateId }, { "assetid", -1 },
-            { "fromid", -1 }, { "targetid", -1 }, { "packid", packId }, { "platform", 0 } };
+        Bill made;
+        made.id = id;
+        made.userid = c.userId;
+        made.bookId = book;
+        made.type = b.type;
+        made.money = b.money;
+        made.status = Bill::StatusSynced;
+        made.time = b.time;
+        made.createtime = now;
+        made.updatetime = now;
+        made.remark = b.remark;
+        made.cateid = cateId;
+        made.packId = packId;
+        if (isTransfer(b.type)) {
+            made.fromid = accountId(b.account);
+            made.targetid = accountId(b.targetAccount);
+            made.fromact = b.account;
+            made.targetact = b.targetAccount;
+        } else if (b.account.isEmpty() && boundName) {
+            made.assetid = bound;
+            made.fromact = *boundName;
+        } else {
+            made.assetid = accountId(b.account);
+            made.fromact = b.account;
+        }
+        if (b.flag != 0 || b.fee != 0) {
+            made.setFlag(b.flag);
+            made.setFeeOrCoupon(b.fee);
+        }
+        Json body = made.toJson();
         if (const auto cat = cateId > 0 ? CategoryCatalogue::find(c.db(), cateId) : std::nullopt)
             body["category"] = CategoryCatalogue::categoryJson(*cat);
-        if (isTransfer(b.type)) {
-            body["fromid"] = accountId(b.account);
-            body["targetid"] = accountId(b.targetAccount);
-            body["fromact"] = toStd(b.account);
-            body["targetact"] = toStd(b.targetAccount);
-        } else if (b.account.isEmpty() && boundName) {
-            body["assetid"] = bound;
-            body["fromact"] = toStd(*boundName);
-        } else {
-            body["assetid"] = accountId(b.account);
-            body["fromact"] = toStd(b.account);
-        }
-        if (b.flag != 0 || b.fee != 0)
-            body["extra"] = Json { { "flag", b.flag }, { "transfee", b.fee } };
         SyncStore::touchBill(c.db(), id, shelf, body, false, now);
         ids.push_back(id);
     }

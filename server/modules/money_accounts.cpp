@@ -1,4 +1,6 @@
 #include "app/server.h"
+#include "common/records/bill.h"
+#include "common/rules/bill_balance.h"
 #include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
@@ -271,19 +273,94 @@ std::optional<Json> adjustmentBill(
         return std::nullopt;
     }
     const qint64 now = nowSeconds();
-    Json bill { { "id", BillWrites::newBillId(c.db()) }, { "userid", toStd(c.userId) }, { "bookid", bookId },
-        { "type", change > 0 ? BillWrites::Income : BillWrites::Spend }, { "remark", remark },
-        { "money", double(std::llabs(change)) / 100 }, { "status", 1 },
-        { "cateid", cateId == -1 ? Json() : Json(cateId) }, { "time", now }, { "createtime", now },
-        { "updatetime", now }, { "assetid", accountId }, { "fromid", -1 }, { "targetid", -1 },
-        { "category", nullptr },
-        { "extra",
-            Json { { "baoxiaoed", 0 }, { "baoxiaotime", 0 }, { "baoxiaov", -1 }, { "transfee", 0 },
-                { "flag", integer(diff.value("billflag", Json(0))).value_or(0) & 3 } } },
-        { "fromact", nullptr }, { "targetact", nullptr }, { "packid", -1 }, { "platform", 0 },
-        { "username", nullptr }, { "bookname", nullptr },
-        { "images", images->is_array() && !images->empty() ? *images : Json() } };
+    Bill made;
+    made.id = BillWrites::newBillId(c.db());
+    made.userid = c.userId;
+    made.bookId = bookId;
+    made.type = change > 0 ? Bill::Income : Bill::Spend;
+    if (remark.is_string())
+        made.remark = fromStd(remark.get<std::string>());
+    made.money = double(std::llabs(change)) / 100;
+    made.status = Bill::StatusSynced;
+    if (cateId != -1)
+        made.cateid = cateId;
+    made.time = now;
+    made.createtime = now;
+    made.updatetime = now;
+    made.assetid = accountId;
+    made.setFlag(integer(diff.value("billflag", Json(0))).value_or(0) & 3);
+    Json bill = made.toJson();
+    bill["images"] = images->is_array() && !images->empty() ? *images : Json();
     BillWrites::create(c.db(), c.userId, bill, now);
+    return bill;
+}
+
+// The borrowing or lending bill of a debt or loan opened with "extra": the
+// act's amount, in the chosen book, through the chosen ordinary account when
+// there is one. None for any other account; `refused` for a book or account
+// the user may not use, or malformed fields.
+std::optional<Json> openingBill(Call &c, const Json &record, qint64 accountId, const Json &extra,
+    std::optional<qint64> *about, bool *refused)
+{
+    const int stype = int(record.value("stype", 0));
+    if (record.value("type", 0) != kTypeDebtLoan
+        || (stype != BillBalance::kStypeDebt && stype != BillBalance::kStypeLoan))
+        return std::nullopt;
+    const auto book = integer(extra.value("bookid", Json(-1)));
+    const Json remark = extra.value("remark", Json());
+    const Json chosen = extra.value("accountId", Json());
+    const Json imagesText = extra.value("images", Json());
+    std::optional<Json> images = Json();
+    if (imagesText.is_string()) {
+        const Json list = parseJsonOrDiscarded(fromStd(imagesText.get<std::string>()));
+        images = list.is_null() ? std::optional<Json>(Json()) : BillWrites::textList(list, 30);
+    }
+    std::optional<Json> chosenAccount;
+    if (!chosen.is_null()) {
+        const auto id = integer(chosen);
+        if (!id)
+            *refused = true;
+        else if (*id > 0)
+            chosenAccount = BillWrites::accountOf(c.db(), c.userId, *id);
+        if (id && *id > 0 && (!chosenAccount || chosenAccount->is_null()))
+            *refused = true;
+        if (id && *id > 0)
+            *about = *id;
+    }
+    if (!book || !mayUseBook(c.db(), *book, c.userId) || !images
+        || (!remark.is_null() && (!remark.is_string() || fromStd(remark.get<std::string>()).size() > 500)))
+        *refused = true;
+    if (*refused)
+        return std::nullopt;
+    const qint64 now = nowSeconds();
+    Bill b;
+    b.id = BillWrites::newBillId(c.db());
+    b.userid = c.userId;
+    b.bookId = *book;
+    b.type = stype == BillBalance::kStypeDebt ? Bill::DebtBorrow : Bill::DebtLend;
+    b.money = std::fabs(number(record.value("money", Json(0))).value_or(0));
+    b.status = Bill::StatusSynced;
+    b.time = now;
+    b.createtime = now;
+    b.updatetime = now;
+    if (remark.is_string() && !remark.get<std::string>().empty())
+        b.remark = fromStd(remark.get<std::string>());
+    const QString name = fromStd(record.value("name", std::string()));
+    b.assetid = accountId;
+    b.fromact = name;
+    if (*about) {
+        const QString aboutName = fromStd(chosenAccount->value("name", std::string()));
+        if (b.type == Bill::DebtBorrow) {
+            b.targetid = **about;
+            b.targetact = aboutName;
+        } else {
+            b.fromid = **about;
+            b.fromact = aboutName;
+            b.targetact = name;
+        }
+    }
+    Json bill = b.toJson();
+    bill["images"] = images->is_array() && !images->empty() ? *images : Json();
     return bill;
 }
 
@@ -327,7 +404,7 @@ Reply submit(Call &c)
             return badRequest();
         sort = *s;
     }
-    const auto record = checkedRecord(c.db(), c.userId, *v, *id);
+    auto record = checkedRecord(c.db(), c.userId, *v, *id);
     if (!record)
         return badRequest();
 
@@ -335,6 +412,12 @@ Reply submit(Call &c)
     if (c.has("diffparams")) {
         diff = object(c, "diffparams");
         if (!diff || !existing)
+            return badRequest();
+    }
+    std::optional<Json> extra;
+    if (c.has("extra") && !existing) {
+        extra = object(c, "extra");
+        if (!extra)
             return badRequest();
     }
     qint64 accountId = *id;
@@ -345,16 +428,33 @@ Reply submit(Call &c)
         if (refused)
             return badRequest();
     }
+    std::optional<qint64> about;
+    if (extra) {
+        bool refused = false;
+        accountId = c.db().nextId(QStringLiteral("money_accounts"), 1000);
+        bill = openingBill(c, *record, accountId, *extra, &about, &refused);
+        if (refused)
+            return badRequest();
+        if (about)
+            (*record)["loan"]["accountId"] = *about;
+    }
     if (existing) {
         c.db().exec(QStringLiteral("UPDATE money_accounts SET status = ?, sort = ?, group_id = ?, record = ? "
                                    "WHERE id = ? AND user_id = ?"),
             { status, sort, group, dumpJsonText(*record), accountId, c.userId });
     } else {
-        accountId = c.db().nextId(QStringLiteral("money_accounts"), 1000);
+        if (!extra)
+            accountId = c.db().nextId(QStringLiteral("money_accounts"), 1000);
         c.db().exec(
             QStringLiteral("INSERT INTO money_accounts (id, user_id, status, sort, group_id, created_at, "
                            "record) VALUES (?, ?, ?, ?, ?, ?, ?)"),
             { accountId, c.userId, status, sort, group, nowSeconds(), dumpJsonText(*record) });
+    }
+    if (extra && bill) {
+        // The new account holds the act's amount already: only the ordinary
+        // account moves.
+        BillWrites::create(c.db(), c.userId, *bill, nowSeconds());
+        BillWrites::applyBalance(c.db(), *bill, 1, accountId);
     }
     Json answer { { "asset", accountJson(*ownAccount(c.db(), c.userId, accountId)) } };
     if (bill)

@@ -263,7 +263,7 @@ std::optional<Json> depositBill(
         return a.value("name", Json());
     };
     return Json { { "id", BillWrites::newBillId(c.db()) }, { "userid", toStd(c.userId) }, { "bookid", *book },
-        { "type", int(BillWrites::Transfer) }, { "remark", remark }, { "money", money }, { "status", 1 },
+        { "type", int(Bill::Transfer) }, { "remark", remark }, { "money", money }, { "status", 1 },
         { "cateid", nullptr }, { "time", time }, { "createtime", 0 }, { "updatetime", 0 }, { "assetid", -1 },
         { "fromid", from }, { "targetid", to }, { "category", nullptr }, { "extra", extra },
         { "fromact", nameOf(from) }, { "targetact", nameOf(to) }, { "packid", -1 }, { "platform", 0 },

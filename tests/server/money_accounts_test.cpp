@@ -469,9 +469,10 @@ TEST_P(MoneyAccountsTest, ABalanceAdjustmentMakesTheBillTheClientDescribed)
                 EXPECT_EQ(bill.value("type", -1), k.type);
                 EXPECT_DOUBLE_EQ(bill.value("money", -1.0), k.billMoney);
                 EXPECT_EQ(bill.value("assetid", qint64(0)), wallet);
-                EXPECT_EQ(bill["extra"].value("flag", -1), k.diff->value("billflag", 0));
                 EXPECT_EQ(bill.value("remark", Json()), k.diff->value("remark", Json()));
-                ASSERT_TRUE(Bill::fromJson(bill)) << "the client reads it";
+                const std::optional<Bill> read = Bill::fromJson(bill);
+                ASSERT_TRUE(read) << "the client reads it";
+                EXPECT_EQ(read->extra ? read->extra->flag : -1, k.diff->value("billflag", 0));
             }
         }
         EXPECT_DOUBLE_EQ(find(listOf(ann)["list"], wallet).value("money", -1.0), k.after);

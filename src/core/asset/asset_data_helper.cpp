@@ -1,6 +1,7 @@
 #include "core/asset/asset_data_helper.h"
 
 #include "common/money/decimal.h"
+#include "common/rules/bill_balance.h"
 #include "core/database/sql_connection.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
@@ -21,9 +22,27 @@ std::optional<Bill> readBill(SqlConnection &c, qint64 id)
     return BillDao().parseFromDB(rows.front());
 }
 
-double feeOf(const Bill &bill)
+// Every id names an account: the entry page's bills need no account facts,
+// and the working set skips the ids without a row.
+std::optional<BillBalance::AccountFacts> anyAccount(qint64)
 {
-    return bill.extra ? bill.extra->transfee : 0;
+    return BillBalance::AccountFacts {};
+}
+
+std::vector<AccountAmount> asAmounts(const std::vector<BillBalance::Move> &moves)
+{
+    std::vector<AccountAmount> out;
+    out.reserve(moves.size());
+    for (const BillBalance::Move &m : moves)
+        out.push_back({ m.accountId, m.amount });
+    return out;
+}
+
+// Applies the shared rule's moves of a deleted bill.
+void revertOn(AccountWorkingSet &set, const Bill &bill)
+{
+    for (const BillBalance::Move &m : BillBalance::forDelete(bill, set.lookup()))
+        set.add(m.accountId, m.amount);
 }
 } // namespace
 
@@ -81,29 +100,33 @@ QString AccountWorkingSet::currencyOf(const Asset &asset) const
     return asset.currency && !asset.currency->isEmpty() ? *asset.currency : _base;
 }
 
+BillBalance::AccountLookup AccountWorkingSet::lookup()
+{
+    return [this](qint64 id) -> std::optional<BillBalance::AccountFacts> {
+        const Asset *a = get(id);
+        if (!a)
+            return std::nullopt;
+        return BillBalance::AccountFacts { currencyOf(*a), a->stype };
+    };
+}
+
 // ---- amount operations -----------------------------------------------------
 
 double AssetDataHelper::getTransferFromAssetMoney(double amount, double fee)
 {
-    return fee > 0 ? Decimal::add(amount, fee) : amount;
+    return BillBalance::transferOut(amount, fee);
 }
 
 double AssetDataHelper::get_transfer_target_asset_money(
     const std::optional<CurrencyExtra> &curr, double amount, double fee)
 {
-    if (curr)
-        return curr->targetValue;
-    return fee < 0 ? Decimal::add(amount, std::fabs(fee)) : amount;
+    return BillBalance::transferIn(curr, amount, fee);
 }
 
 double AssetDataHelper::getAssetMoneyFromSubBill(
     const QString &currency, const std::optional<CurrencyExtra> &curr, double amount)
 {
-    if (!curr)
-        return amount;
-    if (curr->srcSymbol != currency && curr->targetSymbol && curr->targetValue > 0)
-        return curr->targetValue;
-    return amount;
+    return BillBalance::subBillAmount(currency, curr, amount);
 }
 
 qint64 AssetDataHelper::getSourceBillIdFromSubBill(const Bill &bill)
@@ -122,18 +145,20 @@ std::vector<AccountAmount> AssetDataHelper::entryEffect(const Bill &bill)
     switch (bill.type) {
     case Bill::Spend:
     case Bill::Baoxiao:
-        return { { bill.assetid, Decimal::sub(0, bill.money) } };
     case Bill::Income:
-        return { { bill.assetid, bill.money } };
     case Bill::Transfer:
-    case Bill::CreditRepay: {
-        const double fee = feeOf(bill);
-        return { { bill.fromid, Decimal::sub(0, getTransferFromAssetMoney(bill.money, fee)) },
-            { bill.targetid, get_transfer_target_asset_money(bill.getCurrencyExtra(), bill.money, fee) } };
-    }
+    case Bill::CreditRepay:
+        return asAmounts(BillBalance::standing(bill, anyAccount));
     default:
         return {};
     }
+}
+
+std::vector<AccountAmount> AssetDataHelper::entryEdit(const std::optional<Bill> &before, const Bill &after)
+{
+    if (!before)
+        return entryEffect(after);
+    return asAmounts(BillBalance::forEdit(*before, after, anyAccount));
 }
 
 // ---- deletion --------------------------------------------------------------
@@ -168,65 +193,37 @@ void AssetDataHelper::revertSingleBillOn(AccountWorkingSet &set, const Bill &bil
 
 void AssetDataHelper::deleteBillAsset(AccountWorkingSet &set, const Bill &bill)
 {
-    Asset *a = set.get(bill.assetid);
-    if (!a)
-        return;
-    if (bill.isAllSpend()) {
-        set.add(bill.assetid, bill.money);
-    } else if (bill.isAllIncome()) {
-        set.add(bill.assetid, Decimal::sub(0, bill.money));
-    } else if (bill.hasBaoxiaoedOld()) {
-        const qint64 r = bill.getBaoxiaoAssetIdOld();
-        if (r == bill.assetid)
-            return;
-        // The receiving account first, as the announcements go.
-        set.add(r, Decimal::sub(0, bill.money));
-        set.add(bill.assetid, bill.money);
-    } else if (bill.type == Bill::Baoxiao) {
-        set.add(bill.assetid, bill.money);
-    } else {
-        const double m = getAssetMoneyFromSubBill(set.currencyOf(*a), bill.getCurrencyExtra(), bill.money);
-        set.add(bill.assetid, Decimal::sub(0, m));
-    }
+    if (set.get(bill.assetid))
+        revertOn(set, bill);
 }
 
 void AssetDataHelper::deleteBillTransfer(AccountWorkingSet &set, const Bill &bill)
 {
-    const double fee = feeOf(bill);
-    if (bill.fromid > 0) {
-        if (!set.add(bill.fromid, getTransferFromAssetMoney(bill.money, fee)))
-            return;
-    }
-    // The amount the save gave the target, so a save and its deletion cancel.
-    const double in = get_transfer_target_asset_money(bill.getCurrencyExtra(), bill.money, fee);
-    set.add(bill.targetid, Decimal::sub(0, in));
+    // A transfer out of an account that is gone leaves its target as it is.
+    if (bill.fromid > 0 && !set.get(bill.fromid))
+        return;
+    revertOn(set, bill);
 }
 
 void AssetDataHelper::deleteDebtPayment(AccountWorkingSet &set, const Bill &bill)
 {
     if (Asset *cur = set.get(bill.getDebtCurrentAssetId())) {
-        if (cur->stype == Asset::stypeDebt)
-            cur->money = Decimal::sub(cur->money, bill.money);
-        else if (cur->stype == Asset::stypeLoan)
-            cur->money = Decimal::add(cur->money, bill.money);
         if (cur->loanInfo && cur->loanInfo->totalpay.value_or(0) > 0)
             cur->loanInfo->totalpay = Decimal::sub(*cur->loanInfo->totalpay, bill.money);
         set.touch(cur->assetId);
     }
-    const qint64 about = bill.getDebtAboutAssetId();
-    set.add(about, bill.type == Bill::DebtRepay ? bill.money : Decimal::sub(0, bill.money));
+    revertOn(set, bill);
 }
 
 void AssetDataHelper::deleteDebtLoan(AccountWorkingSet &set, const Bill &bill)
 {
-    const double d = bill.type == Bill::DebtBorrow ? bill.money : Decimal::sub(0, bill.money);
     if (Asset *cur = set.get(bill.assetid)) {
-        cur->addMoney(d);
+        const double d = bill.type == Bill::DebtBorrow ? bill.money : Decimal::sub(0, bill.money);
         if (cur->loanInfo)
             cur->loanInfo->money = Decimal::add(cur->loanInfo->money.value_or(0), d);
         set.touch(cur->assetId);
     }
-    set.add(bill.getDebtAboutAssetId(), Decimal::sub(0, d));
+    revertOn(set, bill);
 }
 
 void AssetDataHelper::deleteSubBillsBySource(AccountWorkingSet &set, const Bill &bill)
@@ -251,10 +248,7 @@ bool AssetDataHelper::handleDeleteSingleSubBillByDeleteSource(AccountWorkingSet 
     const auto sub = readBill(set.connection(), subBillId);
     if (!sub)
         return false;
-    if (Asset *a = set.get(sub->assetid)) {
-        const double m = getAssetMoneyFromSubBill(set.currencyOf(*a), sub->getCurrencyExtra(), sub->money);
-        set.add(sub->assetid, Decimal::sub(0, m));
-    }
+    revertOn(set, *sub);
     set.connection().remove(kBillTable, QStringLiteral("id = ?"), { subBillId });
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "bean/asset.h"
 #include "common/records/bill.h"
+#include "common/rules/bill_balance.h"
 
 #include <QHash>
 #include <QList>
@@ -33,6 +34,8 @@ public:
     std::vector<Asset> save();
 
     QString currencyOf(const Asset &asset) const;
+    // The account facts the balance rule asks for, read through this set.
+    BillBalance::AccountLookup lookup();
     SqlConnection &connection() { return _c; }
 
 private:
@@ -69,6 +72,9 @@ public:
     // What the bill entry page's types (0, 1, 2, 3, 5) add to each account
     // while the bill stands; other types give nothing here.
     static std::vector<AccountAmount> entryEffect(const Bill &bill);
+    // An entry page save: the new effect minus the old bill's, per account,
+    // in announcement order (a zero change stays listed).
+    static std::vector<AccountAmount> entryEdit(const std::optional<Bill> &before, const Bill &after);
 
     // Reverts a deleted bill's effect and runs its cascades on `set`: a
     // deleted expense takes its refunds and reimbursement records (their

@@ -1,12 +1,17 @@
 // An account made on the wide accounts page and a bill added and deleted on
 // its details page, against dovane-server: the accounts page reads balances
 // from the server, so the server's balance follows the bills the device pushes.
+#include "../chooser/account_sheet_pick.h"
 #include "assetrecord/assetline/asset_line_state.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/home_page/left_side_index_provider.h"
+#include "core/kv/kv.h"
+#include "database/asset_dao.h"
+#include "database/bill_dao.h"
 #include "real_server_app_fixture.h"
+#include "ui/asset/debtloan/submit_loan_page.h"
 #include "ui/asset/detail/asset_detail_page.h"
 #include "ui/asset/group/asset_group_page.h"
 #include "ui/asset/preview/asset_list_model.h"
@@ -212,6 +217,48 @@ TEST_F(AssetServerFlowTest, TheAccountsPageShowsTheServersBalanceAfterABillIsAdd
         const Asset *a = named(accounts, QStringLiteral("Wallet"));
         return a && a->money == 100;
     }));
+}
+
+// A debt opened on its form with the wallet chosen as the account the
+// borrowed money goes into: the server makes the borrowing bill and moves
+// the wallet, and the device stores the same bill and balance.
+TEST_F(AssetServerFlowTest, ADebtOpenedThroughAnAccountMovesItOnBothSides)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("dora@example.com")));
+    QPointer<AssetListPage> accounts = openWideAccounts();
+    ASSERT_TRUE(accounts);
+    qint64 wallet = 0;
+    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
+
+    KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeList);
+    QPointer<SubmitLoanPage> form = new SubmitLoanPage(Asset::stypeDebt, std::nullopt);
+    nav()->pushPage(form, Routes::kSubmitLoan);
+    ASSERT_TRUE(waitFor([&] { return form && form->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(typeInto(form, "debt_name_input", QStringLiteral("Wang")));
+    ASSERT_NO_FATAL_FAILURE(typeInto(form, "debt_money_input", QStringLiteral("1000")));
+    tap(form->findChild<QWidget *>(QStringLiteral("debt_account_row")));
+    ASSERT_NO_FATAL_FAILURE(pickAccountInSheet(nav(), wallet));
+    ASSERT_TRUE(waitFor([&] { return form && form->rows()->account.has_value(); }))
+        << "the chosen account shows";
+    EXPECT_EQ(form->rows()->account->assetId, wallet);
+    tap(form->findChild<QWidget *>(QStringLiteral("debt_save_button")));
+    ASSERT_TRUE(waitFor([&] { return !form; }, 15000)) << toasts.join('|').toStdString();
+
+    std::vector<Json> onServer = real.bills(userId);
+    ASSERT_EQ(onServer.size(), 1u);
+    const Json &bill = onServer.front();
+    EXPECT_EQ(bill.value("type", -1), int(Bill::DebtBorrow));
+    EXPECT_DOUBLE_EQ(bill.value("money", 0.0), 1000);
+    EXPECT_EQ(bill.value("targetid", qint64(0)), wallet);
+    EXPECT_DOUBLE_EQ(serverBalance(wallet), 1100);
+    const qint64 debt = bill.value("assetid", qint64(0));
+    EXPECT_DOUBLE_EQ(serverBalance(debt), -1000);
+    EXPECT_EQ(serverAccount(debt)["loan"].value("accountId", qint64(0)), wallet);
+
+    const std::optional<Bill> here = awaitTask(BillDao().findById(QVariant(bill.value("id", qint64(0)))));
+    ASSERT_TRUE(here.has_value());
+    EXPECT_EQ(here->type, Bill::DebtBorrow);
+    EXPECT_DOUBLE_EQ(awaitTask(AssetDao().findById(wallet))->money, 1100);
 }
 
 // The balance changed on the account form, reached from the details, with

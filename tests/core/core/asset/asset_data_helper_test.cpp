@@ -2,10 +2,13 @@
 
 #include "../snyc/sync_fixture.h"
 #include "common/money/decimal.h"
+#include "common/rules/bill_balance_cases.h"
+#include "core/bill/bill_balance_plan.h"
 #include "core/bill/bill_delete_operation.h"
 #include "core/eventbus/event_bus.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
+#include "database/bill_entry_dao.h"
 #include "utils/logger/logger.h"
 
 #include <functional>
@@ -359,6 +362,77 @@ TEST_F(AssetDataHelperTest, DeleteIsOneTransactionStampedForThePush)
     ASSERT_TRUE(awaitTask(BillDeleteOperation::deleteBill(other)).ok());
     EXPECT_EQ(bill(20)->status, Bill::StatusDeleted);
     EXPECT_DOUBLE_EQ(find(2)->money, 100);
+}
+
+} // namespace
+
+namespace {
+
+// The shared table through the app's own writes: the entry page's save
+// (its balance plan and the entry store) for its types, the real deletion
+// for every type.
+class AppBillBalanceTest : public AssetDataHelperTest {
+protected:
+    void putTableAccounts(const std::map<qint64, double> &balances)
+    {
+        for (const BalanceCases::Account &t : BalanceCases::accounts()) {
+            Asset a = account(t.id, balances.at(t.id),
+                t.currency ? std::optional<QString>(QString::fromLatin1(t.currency)) : std::nullopt);
+            a.name = QString::fromUtf8(t.name);
+            a.stype = t.stype;
+            a.type = t.stype >= Asset::stypeDebt ? Asset::typeDebtLoan : a.type;
+            put(a);
+        }
+    }
+    void expectBalances(const std::map<qint64, double> &expected, const char *step)
+    {
+        for (const auto &[id, money] : expected) {
+            const auto a = find(id);
+            ASSERT_TRUE(a.has_value()) << id;
+            EXPECT_NEAR(a->money, money, 0.001) << step << ", account " << id;
+        }
+    }
+    static void saveFromEntryPage(const Bill &bill, const std::optional<Bill> &before)
+    {
+        BillSaveRequest r;
+        r.bill = bill;
+        r.bill.userid = heldUser();
+        r.baseCurrency = QString::fromLatin1(BalanceCases::kBase);
+        BillBalancePlan::fill(r, before, !before);
+        awaitTask(BillEntryDao().saveWithBalances(std::move(r)));
+    }
+    static bool fromEntryPage(int type)
+    {
+        return type == Bill::Spend || type == Bill::Income || type == Bill::Transfer
+            || type == Bill::CreditRepay || type == Bill::Baoxiao;
+    }
+};
+
+TEST_F(AppBillBalanceTest, LocalWritesMoveTheAccountsAsTheTableSays)
+{
+    using BalanceCases::balancesAfter;
+    for (const BalanceCases::Case &c : BalanceCases::cases()) {
+        SCOPED_TRACE(c.name);
+        Bill made = c.made;
+        made.userid = heldUser();
+        if (fromEntryPage(c.made.type)) {
+            putTableAccounts(balancesAfter({}));
+            saveFromEntryPage(made, std::nullopt);
+            expectBalances(balancesAfter({ &c.onNew }), "new");
+            Bill edited = c.edited;
+            edited.userid = heldUser();
+            saveFromEntryPage(edited, made);
+            expectBalances(balancesAfter({ &c.onNew, &c.onEdit }), "edited");
+            ASSERT_TRUE(awaitTask(BillDeleteOperation::deleteBill(*bill(made.id))).ok());
+            expectBalances(balancesAfter({}), "edited and deleted");
+        }
+        // Every type: a standing bill deleted takes its moves back.
+        putTableAccounts(balancesAfter({ &c.onNew }));
+        made.id += 1000;
+        put(made);
+        ASSERT_TRUE(awaitTask(BillDeleteOperation::deleteBill(made)).ok());
+        expectBalances(balancesAfter({ &c.onNew, &c.onDelete }), "deleted");
+    }
 }
 
 } // namespace

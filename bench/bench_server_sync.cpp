@@ -167,7 +167,7 @@ private:
 
 Json bill(qint64 id, qint64 updatetime, int n)
 {
-    return Json { { "id", id }, { "bookid", -1 }, { "type", n % 7 == 0 ? 1 : 0 },
+    return Json { { "id", id }, { "bookid", -1 }, { "userid", "" }, { "type", n % 7 == 0 ? 1 : 0 },
         { "money", double(n % 10000) / 100 }, { "time", 1700000000 + n * 60 }, { "cateid", 1000 + n % 12 },
         { "remark", "午餐和同事" }, { "createtime", updatetime }, { "updatetime", updatetime },
         { "status", 2 }, { "assetid", -1 } };

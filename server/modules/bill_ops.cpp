@@ -231,6 +231,9 @@ Reply batchModify(Call &c)
     }
     // Checked for every bill before any is written.
     for (const StoredBill &b : *bills) {
+        // A member changes only their own bills.
+        if (b.userId() != c.userId)
+            return othersBill();
         const std::optional<int> takes = categoryKind(b.type());
         if (kind && takes && *takes != *kind)
             return badRequest(); // an expense category for an income, or the other way
@@ -238,9 +241,6 @@ Reply batchModify(Call &c)
         // A bill that takes a category leaves its book only with one of the new book's.
         if (moves && takes && !changes->category)
             return badRequest();
-        // The default book is each user's own: another member's bill cannot go there.
-        if (moves && *targetBook == -1 && b.userId() != c.userId)
-            return othersBill();
     }
     const qint64 now = nowSeconds();
     for (StoredBill &b : *bills) {
@@ -315,6 +315,10 @@ Reply batchDelete(Call &c)
     if (!named)
         return noBill();
     std::vector<StoredBill> doomed = std::move(*named);
+    // A member deletes only their own bills.
+    for (const StoredBill &b : doomed)
+        if (b.userId() != c.userId)
+            return othersBill();
     QSet<qint64> deleted;
     for (const StoredBill &b : doomed)
         deleted.insert(b.id);

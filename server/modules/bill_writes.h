@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/json/json.h"
+#include "common/money/amount_rule.h"
 #include "common/records/bill.h"
 #include "store/store.h"
 
@@ -65,6 +66,6 @@ std::optional<Json> currencyValues(const Json &v);
 std::optional<Json> textList(const Json &v, int maxItems);
 
 // Money fields refuse what is not a finite amount within this bound.
-inline constexpr double kMaxMoney = 1e13;
+inline constexpr double kMaxMoney = AmountRule::kMaxAmount;
 
 } // namespace BillWrites

@@ -19,7 +19,12 @@
 
 namespace {
 
-constexpr qint64 kInviteSeconds = 7LL * 24 * 3600;
+// As the invitation page tells: a code is valid for 5 minutes.
+constexpr qint64 kInviteSeconds = 5 * 60;
+// Wrong invitation codes a user, or a client address, may try in a window.
+constexpr int kGuessesPerUser = 10;
+constexpr int kGuessesPerAddress = 30;
+constexpr qint64 kGuessWindowSeconds = 15 * 60;
 constexpr qint64 kFirstBookId = 10001;
 
 QString noBook()
@@ -244,13 +249,57 @@ Reply config(Call &c)
     return ok();
 }
 
+QString bookOwner(Sql &db, qint64 bookId, const QString &userId)
+{
+    if (bookId == -1)
+        return userId;
+    const QVariant v = shelfScalar(db, QStringLiteral("SELECT owner FROM book WHERE bookid = ?"), { bookId });
+    return v.isValid() ? v.toString() : QString();
+}
+
+// The user's running repeat tasks or unfinished instalments that make bills
+// in the book: a deletion would leave them making bills into nothing.
+bool hasOpenSchedules(Sql &db, const QString &userId, qint64 bookId)
+{
+    auto bookOf = [](const Json &v) {
+        return v.is_null() ? qint64(-1) : v.is_number_integer() ? v.get<qint64>() : qint64(-2);
+    };
+    for (const Row &r : db.select(
+             QStringLiteral("SELECT data FROM repeat_tasks WHERE user_id = ? AND status = 1"), { userId })) {
+        const Json data = parseJsonOrDiscarded(r.value(QStringLiteral("data")).toString());
+        if (data.is_object() && bookOf(data.value("bookid", Json())) == bookId)
+            return true;
+    }
+    for (const Row &r :
+        db.select(
+            QStringLiteral("SELECT record FROM installments WHERE user_id = ? AND status = 1"), { userId })) {
+        const Json record = parseJsonOrDiscarded(r.value(QStringLiteral("record")).toString());
+        const Json category = record.is_object() ? record.value("category", Json()) : Json();
+        if (category.is_object() && bookOf(category.value("bookid", Json())) == bookId)
+            return true;
+    }
+    return false;
+}
+
 Reply deleteCheck(Call &c)
 {
     const std::optional<qint64> book = bookField(c);
     if (!book || !mayUseBook(c.db(), *book, c.userId))
         return fail(ErrorCode::kNotFound, noBook());
-    // Nothing on this server is left open by a deletion.
-    return ok(Json { { "owner_has_unresolved", 0 }, { "member_has_unresolved", 0 } });
+    const QString owner = bookOwner(c.db(), *book, c.userId);
+    bool ownerOpen = false;
+    bool memberOpen = false;
+    for (const Row &m :
+        c.db().select(QStringLiteral("SELECT userid FROM book_member WHERE bookid = ?"), { *book })) {
+        const QString member = m.value(QStringLiteral("userid")).toString();
+        if (!hasOpenSchedules(c.db(), member, *book))
+            continue;
+        (member == owner ? ownerOpen : memberOpen) = true;
+    }
+    if (*book == -1)
+        ownerOpen = hasOpenSchedules(c.db(), c.userId, -1);
+    return ok(Json {
+        { "owner_has_unresolved", ownerOpen ? 1 : 0 }, { "member_has_unresolved", memberOpen ? 1 : 0 } });
 }
 
 // The book's live bills in the range leave it as a deletion pushed by a
@@ -318,6 +367,61 @@ Reply inviteCode(Call &c)
     return fail(ErrorCode::kServer, QStringLiteral("请稍后再试"));
 }
 
+// Wrong codes are counted per user and per client address, so codes cannot
+// be found by trying.
+struct Guesses {
+    Call &c;
+    qint64 now;
+
+    QStringList keys() const
+    {
+        return { QStringLiteral("user:") + c.userId, QStringLiteral("addr:") + c.clientAddress };
+    }
+    bool exhausted() const
+    {
+        const QStringList k = keys();
+        for (int i = 0; i < k.size(); ++i) {
+            const std::optional<Row> r = c.db().one(
+                QStringLiteral("SELECT failures, first_at FROM invite_guess WHERE guesser = ?"), { k[i] });
+            if (r && r->value(QStringLiteral("first_at")).toLongLong() + kGuessWindowSeconds > now
+                && r->value(QStringLiteral("failures")).toInt()
+                    >= (i == 0 ? kGuessesPerUser : kGuessesPerAddress))
+                return true;
+        }
+        return false;
+    }
+    void countWrong() const
+    {
+        for (const QString &key : keys()) {
+            const std::optional<Row> r = c.db().one(
+                QStringLiteral("SELECT failures, first_at FROM invite_guess WHERE guesser = ?"), { key });
+            if (r && r->value(QStringLiteral("first_at")).toLongLong() + kGuessWindowSeconds > now)
+                c.db().exec(
+                    QStringLiteral("UPDATE invite_guess SET failures = failures + 1 WHERE guesser = ?"),
+                    { key });
+            else
+                c.db().exec(
+                    QStringLiteral("INSERT INTO invite_guess (guesser, failures, first_at) VALUES (?, 1, "
+                                   "?) ON CONFLICT (guesser) DO UPDATE SET failures = 1, first_at = "
+                                   "excluded.first_at"),
+                    { key, now });
+        }
+    }
+};
+
+Reply tooManyGuesses()
+{
+    return fail(ErrorCode::kTooMany, QStringLiteral("操作过于频繁，请稍后再试"));
+}
+
+Reply wrongCode(const Guesses &guesses)
+{
+    guesses.countWrong();
+    Reply r = fail(ErrorCode::kNotFound, QStringLiteral("邀请码无效"));
+    r.keepWrites = true; // the count stays though the request is refused
+    return r;
+}
+
 std::optional<qint64> bookOfCode(Call &c)
 {
     const QString code = c.field("v").trimmed();
@@ -332,17 +436,23 @@ std::optional<qint64> bookOfCode(Call &c)
 
 Reply infoByCode(Call &c)
 {
+    const Guesses guesses { c, shelfNowSeconds(c) };
+    if (guesses.exhausted())
+        return tooManyGuesses();
     const std::optional<qint64> book = bookOfCode(c);
     if (!book)
-        return fail(ErrorCode::kNotFound, QStringLiteral("邀请码无效"));
+        return wrongCode(guesses);
     return ok(Json { { "v", *bookView(c.db(), *book, c.userId) } });
 }
 
 Reply addByCode(Call &c)
 {
+    const Guesses guesses { c, shelfNowSeconds(c) };
+    if (guesses.exhausted())
+        return tooManyGuesses();
     const std::optional<qint64> book = bookOfCode(c);
     if (!book)
-        return fail(ErrorCode::kNotFound, QStringLiteral("邀请码无效"));
+        return wrongCode(guesses);
     addMember(c.db(), *book, c.userId, shelfNowSeconds(c));
     return ok(Json { { "v", *bookView(c.db(), *book, c.userId) } });
 }
@@ -383,6 +493,8 @@ Reply quit(Call &c)
             QStringLiteral("DELETE FROM book_member WHERE bookid = ? AND userid = ?"), { *book, member })
         == 0)
         return fail(ErrorCode::kNotFound, QStringLiteral("成员不存在"));
+    // Codes the departed member saw would let them back in.
+    c.db().exec(QStringLiteral("DELETE FROM book_invite WHERE bookid = ?"), { *book });
     return ok();
 }
 
@@ -469,7 +581,7 @@ const ModuleInstaller install("book", [](OperationTable &t) {
     t.add(QStringLiteral("book/deletecheck"), Access::SignedIn, K::Read, deleteCheck);
     t.add(QStringLiteral("book/delete"), Access::SignedIn, K::Write, deleteBook);
     t.add(QStringLiteral("book/invitecode"), Access::SignedIn, K::Write, inviteCode);
-    t.add(QStringLiteral("book/infobycode"), Access::SignedIn, K::Read, infoByCode);
+    t.add(QStringLiteral("book/infobycode"), Access::SignedIn, K::Write, infoByCode); // counts wrong codes
     t.add(QStringLiteral("book/addbycode"), Access::SignedIn, K::Write, addByCode);
     t.add(QStringLiteral("book/members"), Access::SignedIn, K::Read, members);
     t.add(QStringLiteral("book/quit"), Access::SignedIn, K::Write, quit);

@@ -1,7 +1,9 @@
+#include "common/money/amount_rule.h"
 #include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/record_fields.h"
+#include "modules/shelf_sql.h"
 #include "store/migrations.h"
 
 #include <QSet>
@@ -82,8 +84,8 @@ std::optional<Json> checked(const Json &b)
     const auto money = number(b.value("money", Json()));
     const auto flag = integer(b.value("flag", Json()));
     const auto type = integer(b.value("type", Json()));
-    if (!money || *money < 0 || *money > 1e13 || !flag || (*flag != kWholeBook && *flag != kCategory) || !type
-        || (*type != 1 && *type != 2 && *type != -1))
+    if (!money || !AmountRule::inRangeNonNegative(*money) || !flag
+        || (*flag != kWholeBook && *flag != kCategory) || !type || (*type != 1 && *type != 2 && *type != -1))
         return std::nullopt;
     Json out { { "type", *type }, { "flag", *flag }, { "money", std::round(*money * 100) / 100 } };
     const Json info = b.value("typeinfo", Json());
@@ -109,6 +111,8 @@ Reply submit(Call &c)
     const auto changes = array(c, "changelist");
     if (!bookId || !period || !changes || changes->size() > 500)
         return badRequest();
+    if (!mayUseBook(c.db(), *bookId, c.userId))
+        return fail(ErrorCode::kNotFound, QStringLiteral("账本不存在"));
 
     std::map<qint64, qint64> kept; // id -> creation time, of this set
     for (const Row &r : c.db().select(

@@ -1,6 +1,7 @@
 // "category/*": the categories of a book, two levels, for its members.
 #include "common/json/json_field.h"
 #include "http/operation.h"
+#include "modules/bill_writes.h"
 #include "modules/category_catalogue.h"
 #include "modules/category_seed.h"
 #include "modules/shelf_sql.h"
@@ -229,30 +230,64 @@ std::vector<qint64> withChildren(Sql &db, qint64 id)
     return ids;
 }
 
-qint64 billsOf(Sql &db, const QString &shelf, qint64 cate)
+// The live bills of the category and its children: the caller's own, and
+// other members'.
+std::pair<qint64, qint64> billsOf(
+    Sql &db, const QString &shelf, const std::vector<qint64> &ids, const QString &userId)
 {
-    return shelfScalar(db,
-        QStringLiteral("SELECT COUNT(*) FROM sync_bill WHERE shelf = ? AND cateid = ? AND deleted = 0"),
-        { shelf, cate }, 0)
-        .toLongLong();
+    qint64 own = 0;
+    qint64 others = 0;
+    for (qint64 cate : ids)
+        for (const Row &r :
+            db.select(QStringLiteral("SELECT userid, COUNT(*) AS n FROM sync_bill WHERE shelf = ? "
+                                     "AND cateid = ? AND deleted = 0 GROUP BY userid"),
+                { shelf, cate }))
+            (r.value(QStringLiteral("userid")).toString() == userId ? own : others)
+                += r.value(QStringLiteral("n")).toLongLong();
+    return { own, others };
 }
 
-// "count": the category's own bills; "other": those of its children.
+// "count": the caller's own bills in the category (its children included);
+// "other": the other members'. The delete page words its question from them.
 Reply deleteCheck(Call &c)
 {
     const std::optional<Row> r = usable(c, c.field("did"));
     if (!r)
         return fail(ErrorCode::kNotFound, noCategory());
     const QString shelf = r->value(QStringLiteral("shelf")).toString();
-    const std::vector<qint64> ids = withChildren(c.db(), r->value(QStringLiteral("id")).toLongLong());
-    qint64 other = 0;
-    for (size_t i = 1; i < ids.size(); ++i)
-        other += billsOf(c.db(), shelf, ids[i]);
-    return ok(Json { { "count", billsOf(c.db(), shelf, ids[0]) }, { "other", other } });
+    const auto [own, others]
+        = billsOf(c.db(), shelf, withChildren(c.db(), r->value(QStringLiteral("id")).toLongLong()), c.userId);
+    return ok(Json { { "count", own }, { "other", others } });
 }
 
-// The category and its children go; their bills move to `newcateid` of
-// the same book and type when one is given.
+// Bills of a deleted category going to one of another book: each goes along
+// when its creator may keep bills there (another member's never goes to the
+// caller's own default book).
+void moveBillsToBook(Sql &db, const QString &shelf, const std::vector<qint64> &ids, const Row &to,
+    const QString &userId, qint64 now)
+{
+    const Json category = CategoryCatalogue::categoryJson(to);
+    const qint64 book = to.value(QStringLiteral("bookid")).toLongLong();
+    for (qint64 from : ids)
+        for (const Row &r : db.select(
+                 QStringLiteral("SELECT id FROM sync_bill WHERE shelf = ? AND cateid = ? AND deleted = 0"),
+                 { shelf, from })) {
+            std::optional<BillWrites::StoredBill> bill
+                = BillWrites::liveBill(db, r.value(QStringLiteral("id")).toLongLong(), userId);
+            if (!bill)
+                continue;
+            const QString creator = bill->userId();
+            if (book == -1 ? creator != userId : !mayUseBook(db, book, creator))
+                continue;
+            bill->body["cateid"] = category["id"];
+            if (bill->body.contains("category") && !bill->body["category"].is_null())
+                bill->body["category"] = category;
+            BillWrites::save(db, *bill, now, book);
+        }
+}
+
+// The category and its children go; their bills move to `newcateid` (of the
+// same type) when one is given.
 Reply remove(Call &c)
 {
     const std::optional<Row> r = usable(c, c.field("did"));
@@ -262,11 +297,16 @@ Reply remove(Call &c)
     const qint64 id = r->value(QStringLiteral("id")).toLongLong();
     const std::vector<qint64> ids = withChildren(c.db(), id);
     if (c.has("newcateid")) {
+        // The delete page offers a category of this book or of another the
+        // caller may use, of the same kind.
         const std::optional<Row> to = usable(c, c.field("newcateid"));
-        if (!to || to->value(QStringLiteral("shelf")).toString() != shelf
+        if (!to || to->value(QStringLiteral("type")).toInt() != r->value(QStringLiteral("type")).toInt()
             || std::find(ids.begin(), ids.end(), to->value(QStringLiteral("id")).toLongLong()) != ids.end())
             return fail(ErrorCode::kNotFound, QStringLiteral("新分类不存在"));
-        CategoryCatalogue::moveBills(c.db(), shelf, ids, *to, shelfNowSeconds(c));
+        if (to->value(QStringLiteral("shelf")).toString() == shelf)
+            CategoryCatalogue::moveBills(c.db(), shelf, ids, *to, shelfNowSeconds(c));
+        else
+            moveBillsToBook(c.db(), shelf, ids, *to, c.userId, shelfNowSeconds(c));
     }
     for (qint64 gone : ids)
         c.db().exec(QStringLiteral("DELETE FROM category WHERE id = ?"), { gone });

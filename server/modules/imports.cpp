@@ -500,8 +500,9 @@ Reply deletePack(Call &c)
             continue;
         const QString shelf = bill->value(QStringLiteral("shelf")).toString();
         const Json body = parseJsonOrDiscarded(bill->value(QStringLiteral("body")).toString());
+        // Only the importer's own bills go, as a member deletes only their own.
         if (!body.is_object() || body.value("packid", Json()) != Json(*id)
-            || !mayUseShelf(c.db(), shelf, c.userId))
+            || body.value("userid", Json()) != Json(toStd(c.userId)) || !mayUseShelf(c.db(), shelf, c.userId))
             continue;
         SyncStore::touchBill(c.db(), billId.get<qint64>(), shelf, body, true, now);
     }

@@ -1,5 +1,6 @@
 #include "modules/imports_read.h"
 
+#include "common/money/amount_rule.h"
 #include "common/money/decimal.h"
 #include "common/time/local_date.h"
 
@@ -548,7 +549,7 @@ std::optional<double> amountOf(const QString &text)
     if (!re.match(t).hasMatch())
         return std::nullopt;
     const double v = std::fabs(t.toDouble());
-    if (!std::isfinite(v) || v > 1e11)
+    if (!AmountRule::inRange(v))
         return std::nullopt;
     return Decimal::forceDigital(v);
 }

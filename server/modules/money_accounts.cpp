@@ -184,8 +184,8 @@ std::optional<Json> checkedRecord(Sql &db, const QString &userId, Json v, qint64
     const auto type = integer(v.value("type", Json(1)));
     const auto stype = integer(v.value("stype", Json(12)));
     const auto incount = integer(v.value("incount", Json(1)));
-    if (!money || !type || *type < 1 || *type > kTypeDebtLoan || !stype || !incount
-        || (*incount != 0 && *incount != 1))
+    if (!money || !AmountRule::inRange(*money) || !type || *type < 1 || *type > kTypeDebtLoan || !stype
+        || !incount || (*incount != 0 && *incount != 1))
         return std::nullopt;
     v["money"] = *money;
     v["type"] = *type;

@@ -218,7 +218,9 @@ std::optional<Json> depositBill(
         refusal = fail(ErrorCode::kNotFound, QStringLiteral("账户不存在"));
         return std::nullopt;
     }
-    const auto book = integer(info.value("bookId", Json(-1)));
+    // The deposit panel sends null when no book is chosen: the default book.
+    const Json bookValue = info.value("bookId", Json());
+    const auto book = bookValue.is_null() ? std::optional<qint64>(-1) : integer(bookValue);
     if (!book) {
         refusal = badRequest();
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "modules/schedules.h"
 
 #include "app/server.h"
+#include "common/money/amount_rule.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
 #include "http/operation.h"
@@ -158,7 +159,7 @@ std::variant<CheckedTask, Reply> checkTask(Sql &db, const QString &userId, const
     t.data["end"] = *end;
     const auto money = number(t.data.value("money", Json(0)));
     const auto fee = number(t.data.value("fee", Json(0)));
-    if (!money || *money < 0 || *money > 1e13 || !fee || std::fabs(*fee) > 1e13)
+    if (!money || !AmountRule::inRangeNonNegative(*money) || !fee || !AmountRule::inRange(*fee))
         return badRequest();
     const Json bookValue = t.data.value("bookid", Json());
     const qint64 book = bookValue.is_null() ? -1 : integer(bookValue).value_or(-2);

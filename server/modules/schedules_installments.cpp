@@ -1,3 +1,4 @@
+#include "common/money/amount_rule.h"
 #include "common/money/decimal.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
@@ -21,7 +22,7 @@ using namespace ScheduleRules;
 constexpr int kRunning = 1;
 constexpr int kFinished = -1;
 constexpr int kMaxPeriods = 9999; // the app takes four digits
-constexpr double kMaxAmount = 1e12;
+constexpr double kMaxAmount = AmountRule::kMaxAmount;
 
 Reply noPlan()
 {

@@ -89,6 +89,19 @@ const MigrationSteps steps {
                     "'change'), true)",
                 });
         } },
+    { 105, "who pushed a bill and what each device pulled",
+        [](Sql &s) {
+            run(s,
+                {
+                    "ALTER TABLE sync_bill ADD COLUMN pushed_by TEXT",
+                    // Per token and book: the change number its device last pulled up to.
+                    "CREATE TABLE sync_pull_mark (token_digest TEXT NOT NULL, bookid BIGINT NOT NULL, "
+                    "seq BIGINT NOT NULL, changed_at BIGINT NOT NULL, PRIMARY KEY (token_digest, bookid))",
+                    // Wrong invitation codes per user and per client address.
+                    "CREATE TABLE invite_guess (guesser TEXT PRIMARY KEY, failures INTEGER NOT NULL, "
+                    "first_at BIGINT NOT NULL)",
+                });
+        } },
 };
 
 } // namespace

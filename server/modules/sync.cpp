@@ -31,6 +31,7 @@ Reply pull(Call &c)
     cursor.pageOffset = *offset;
     if (c.has("pagesign"))
         cursor.pageSign = c.field("pagesign");
+    cursor.tokenDigest = c.tokenDigest;
     return answer(SyncStore::pull(c.db(), c.userId, cursor, shelfNowSeconds(c)));
 }
 
@@ -61,7 +62,8 @@ Reply pushBills(Call &c)
     if (changed.size() + deleted.size() > size_t(PushLimits::kBillsPerPush))
         return fail(
             ErrorCode::kTooLarge, QStringLiteral("一次最多同步%1条账单").arg(PushLimits::kBillsPerPush));
-    return answer(SyncStore::pushBills(c.db(), c.userId, changed, deleted, shelfNowSeconds(c)));
+    return answer(
+        SyncStore::pushBills(c.db(), c.userId, changed, deleted, shelfNowSeconds(c), c.tokenDigest));
 }
 
 Reply tagSync(Call &c)

@@ -1,6 +1,8 @@
 #include "modules/sync_store.h"
 
 #include "common/json/json_field.h"
+#include "common/money/amount_rule.h"
+#include "common/records/bill.h"
 #include "modules/bill_writes.h"
 #include "modules/shelf_sql.h"
 
@@ -46,6 +48,9 @@ struct Stored {
     QString userId;
     qint64 updatetime = 0;
     bool deleted = false;
+    qint64 bookId = -1;
+    qint64 seq = 0;
+    QString pushedBy; // the token digest of the push that wrote it; empty for the server's own changes
 };
 
 qint64 intOr(const Json &bill, const char *key, qint64 fallback)
@@ -82,11 +87,13 @@ public:
             _stored.emplace(id, std::nullopt);
         for (const QVariantList &values : paddedIdLists(ids))
             _db.each(
-                QStringLiteral("SELECT id, shelf, userid, updatetime, deleted FROM sync_bill WHERE id IN (")
+                QStringLiteral("SELECT id, shelf, userid, updatetime, deleted, bookid, seq, pushed_by FROM "
+                               "sync_bill WHERE id IN (")
                     + placeholders(size_t(values.size())) + QLatin1Char(')'),
                 values, [this](const QSqlQuery &q) {
                     _stored[q.value(0).toLongLong()] = Stored { q.value(1).toString(), q.value(2).toString(),
-                        q.value(3).toLongLong(), q.value(4).toInt() != 0 };
+                        q.value(3).toLongLong(), q.value(4).toInt() != 0, q.value(5).toLongLong(),
+                        q.value(6).toLongLong(), q.value(7).toString() };
                 });
     }
 
@@ -94,7 +101,8 @@ public:
     std::optional<Stored> current(qint64 id)
     {
         if (const auto w = _rows.find(id); w != _rows.end())
-            return Stored { w->second.shelf, w->second.userId, w->second.updatetime, w->second.deleted };
+            return Stored { w->second.shelf, w->second.userId, w->second.updatetime, w->second.deleted,
+                w->second.bookId, w->second.seq, w->second.pushedBy };
         if (const auto d = _deletes.find(id); d != _deletes.end())
             return d->second;
         auto s = _stored.find(id);
@@ -109,21 +117,25 @@ public:
     // save: the current copy's effect comes off before the new one goes on.
     void undoBalance(qint64 id)
     {
-        std::optional<Json> body;
-        if (const auto w = _rows.find(id); w != _rows.end()) {
-            body = parseJsonOrDiscarded(w->second.body);
-        } else if (const std::optional<Row> r
-            = _db.one(QStringLiteral("SELECT body FROM sync_bill WHERE id = ?"), { id })) {
-            body = parseJsonOrDiscarded(r->value(QStringLiteral("body")).toString());
-        }
-        if (body)
+        if (const std::optional<Json> body = bodyOf(id))
             BillWrites::applyBalance(_db, *body, -1);
+    }
+
+    // The bill's current body.
+    std::optional<Json> bodyOf(qint64 id)
+    {
+        if (const auto w = _rows.find(id); w != _rows.end())
+            return parseJsonOrDiscarded(w->second.body);
+        if (const std::optional<Row> r
+            = _db.one(QStringLiteral("SELECT body FROM sync_bill WHERE id = ?"), { id }))
+            return parseJsonOrDiscarded(r->value(QStringLiteral("body")).toString());
+        return std::nullopt;
     }
 
     // The bill's row and, when it left another book, the departure that
     // tells that book's members to drop it.
     void write(ChangeNumbers &numbers, qint64 id, const QString &shelf, qint64 bookId, const QString &userId,
-        const Json &body, bool deleted)
+        const Json &body, bool deleted, const QString &pushedBy = QString())
     {
         const std::optional<Stored> old = current(id);
         if (old && old->shelf != shelf)
@@ -131,7 +143,7 @@ public:
         _gone[{ shelf, id }] = std::nullopt;
         _deletes.erase(id);
         _rows[id] = Written { shelf, bookId, userId, dumpJsonText(body), intOr(body, "updatetime", 0),
-            intOr(body, "time", 0), intOr(body, "cateid", -1), numbers.take(), deleted };
+            intOr(body, "time", 0), intOr(body, "cateid", -1), numbers.take(), deleted, pushedBy };
     }
 
     // Marks a stored bill deleted, its body kept.
@@ -161,17 +173,18 @@ public:
             for (size_t i = at; i < at + n; ++i) {
                 const Written &w = *rows[i].second;
                 v << rows[i].first << w.shelf << w.bookId << w.userId << w.body << w.updatetime << w.time
-                  << w.cateid << w.seq << (w.deleted ? 1 : 0) << _now;
+                  << w.cateid << w.seq << (w.deleted ? 1 : 0) << _now
+                  << (w.pushedBy.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(w.pushedBy));
             }
             _db.exec(
                 QStringLiteral("INSERT INTO sync_bill (id, shelf, bookid, userid, body, updatetime, time, "
-                               "cateid, seq, deleted, changed_at) VALUES ")
-                    + rowPlaceholders(11, n)
+                               "cateid, seq, deleted, changed_at, pushed_by) VALUES ")
+                    + rowPlaceholders(12, n)
                     + QStringLiteral(" ON CONFLICT (id) DO UPDATE SET shelf = excluded.shelf, bookid = "
                                      "excluded.bookid, userid = excluded.userid, body = excluded.body, "
                                      "updatetime = excluded.updatetime, time = excluded.time, cateid = "
                                      "excluded.cateid, seq = excluded.seq, deleted = excluded.deleted, "
-                                     "changed_at = excluded.changed_at"),
+                                     "changed_at = excluded.changed_at, pushed_by = excluded.pushed_by"),
                 v);
         });
         for (const auto &[id, seq] : _deleteSeq)
@@ -194,6 +207,7 @@ private:
         qint64 cateid = -1;
         qint64 seq = 0;
         bool deleted = false;
+        QString pushedBy;
     };
 
     // Every departure touched is dropped, then those that stay are written.
@@ -384,21 +398,98 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
     const qint64 count = changeCount + qint64(deletes.size());
     Json page { { "deletes", idArray(deletes) }, { "bookid", nextBook }, { "pageoffset", nextOffset },
         { "hasmore", more ? 1 : 0 }, { "pagesign", std::to_string(snap) }, { "count", count } };
+    if (!cursor.tokenDigest.isEmpty() && db.store()) {
+        // The pull reads; the marks are written once its transaction ended.
+        db.atEnd([store = db.store(), token = cursor.tokenDigest, marks = lastOut, nowSeconds] {
+            try {
+                store->transaction(
+                    Store::Kind::Write, [&](Sql &w) { notePulled(w, token, marks, nowSeconds); });
+            } catch (const std::exception &e) {
+                qWarning("pull marks not kept: %s", e.what());
+            }
+        });
+    }
     page["lasttimes"] = std::move(lastOut);
     ShelfReply reply = ShelfReply::ok(std::move(page));
     reply.dataText.emplace_back("changes", std::move(changes));
     return reply;
 }
 
+namespace {
+
+// The amounts of an extra are numbers when present: the app's reader takes
+// text there as 0, which would store what the device never meant.
+bool extraAmountsAreNumbers(const Json &bill)
+{
+    const Json extra = BillWrites::extraOf(bill);
+    auto numberOrNone = [](const Json &v, const char *key) {
+        const auto it = v.find(key);
+        return it == v.end() || it->is_null() || it->is_number();
+    };
+    for (const char *key : { "transfee", "refundv", "baoxiaov" })
+        if (!numberOrNone(extra, key))
+            return false;
+    const auto curr = extra.find("curr");
+    if (curr != extra.end() && curr->is_object())
+        for (const char *key : { "sv", "tv", "bv" })
+            if (!numberOrNone(*curr, key))
+                return false;
+    return true;
+}
+
+// The pushed bill when it reads as the app's own bill with every amount in
+// range; anything else is never stored.
+bool readsAsBill(const Json &pushed)
+{
+    if (!pushed.is_object() || !pushed.contains("id") || !pushed["id"].is_number_integer()
+        || !pushed.contains("bookid") || !pushed["bookid"].is_number_integer()
+        || !extraAmountsAreNumbers(pushed))
+        return false;
+    try {
+        const std::optional<Bill> bill = Bill::fromJson(pushed);
+        return bill && AmountRule::billInRange(*bill);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// The change number of each book the device last pulled up to.
+class PullMarks {
+public:
+    PullMarks(Sql &db, const QString &tokenDigest)
+        : _db(db)
+        , _token(tokenDigest)
+    {
+    }
+    qint64 of(qint64 bookId)
+    {
+        const auto known = _marks.find(bookId);
+        if (known != _marks.end())
+            return known->second;
+        const std::optional<Row> r
+            = _db.one(QStringLiteral("SELECT seq FROM sync_pull_mark WHERE token_digest = ? AND bookid = ?"),
+                { _token, bookId });
+        return _marks[bookId] = r ? r->value(QStringLiteral("seq")).toLongLong() : 0;
+    }
+
+private:
+    Sql &_db;
+    QString _token;
+    std::map<qint64, qint64> _marks;
+};
+
+} // namespace
+
 ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const std::vector<qint64> &deleted,
-    qint64 nowSeconds)
+    qint64 nowSeconds, const QString &tokenDigest)
 {
     if (!changed.is_array())
         return ShelfReply::error(400, QStringLiteral("changelist"));
+    // A malformed bill is refused alone: the others of the push still go.
+    std::vector<const Json *> readable;
     for (const Json &bill : changed)
-        if (!bill.is_object() || !bill.contains("id") || !bill["id"].is_number_integer()
-            || !bill.contains("bookid") || !bill["bookid"].is_number_integer())
-            return ShelfReply::error(400, QStringLiteral("bill"));
+        if (readsAsBill(bill))
+            readable.push_back(&bill);
 
     // Tombstones past their keeping time go with the first push of a day.
     if (qint64 was = lastPrune.load();
@@ -406,8 +497,8 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
         prune(db, nowSeconds);
 
     std::vector<qint64> ids(deleted);
-    for (const Json &bill : changed)
-        ids.push_back(bill["id"].get<qint64>());
+    for (const Json *bill : readable)
+        ids.push_back((*bill)["id"].get<qint64>());
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     // The bills are locked before they are read, so two pushes of one bill
@@ -416,7 +507,7 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
     // (the counter locks first); on PostgreSQL each id is locked, in
     // ascending order so two pushes never wait for each other both ways.
     // A move takes two numbers.
-    ChangeNumbers numbers(db, qint64(2 * changed.size() + deleted.size()));
+    ChangeNumbers numbers(db, qint64(2 * readable.size() + deleted.size()));
     if (db.postgres())
         for (const QVariantList &values : paddedIdLists(ids)) {
             QStringList locks;
@@ -428,6 +519,7 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
         numbers.reserve();
     PushWrites writes(db, nowSeconds);
     writes.load(ids);
+    PullMarks marks(db, tokenDigest);
     std::map<qint64, bool> usable;
     std::map<QString, bool> usableShelf;
     auto mayUse = [&](const QString &shelf) {
@@ -435,8 +527,18 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
         return known != usableShelf.end() ? known->second
                                           : (usableShelf[shelf] = mayUseShelf(db, shelf, userId));
     };
+    // Another member's bill is theirs to change: the stored copy goes out
+    // again, later than the refused change, so the device takes it back.
+    auto giveBack = [&](qint64 id, const Stored &old) {
+        std::optional<Json> body = writes.bodyOf(id);
+        if (!body || !body->is_object())
+            return;
+        (*body)["updatetime"] = std::max(old.updatetime + 1, nowSeconds);
+        writes.write(numbers, id, old.shelf, old.bookId, old.userId, *body, false);
+    };
     std::vector<qint64> newIds, updateIds, delIds, confIds;
-    for (const Json &pushed : changed) {
+    for (const Json *bill : readable) {
+        const Json &pushed = *bill;
         const qint64 id = pushed["id"].get<qint64>();
         const qint64 book = pushed["bookid"].get<qint64>();
         // A book the user is not a member of: nothing is stored or answered.
@@ -448,17 +550,22 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
             confIds.push_back(id); // another user's id: the device gives its bill a new one
             continue;
         }
+        // Only a bill's creator changes it, whatever book it is pushed to.
+        if (old && old->userId != userId) {
+            if (!old->deleted)
+                giveBack(id, *old);
+            continue;
+        }
         // The latest edit wins: a copy older than the stored one is not
         // stored, so its device pulls the newer one and drops its own.
         if (old && !old->deleted && old->updatetime > intOr(pushed, "updatetime", 0))
             continue;
         Json body = pushed;
         body["status"] = 1;
-        const QString owner = old ? old->userId : userId;
-        body["userid"] = toStd(owner);
+        body["userid"] = toStd(userId);
         if (old && !old->deleted)
             writes.undoBalance(id);
-        writes.write(numbers, id, shelfOf(book, userId), book, owner, body, false);
+        writes.write(numbers, id, shelfOf(book, userId), book, userId, body, false, tokenDigest);
         BillWrites::applyBalance(db, body, 1);
         (old && !old->deleted ? updateIds : newIds).push_back(id);
     }
@@ -467,8 +574,17 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
         // Gone already, or not the user's to delete: the device forgets it,
         // the server keeps what it has.
         if (old && !old->deleted && mayUse(old->shelf)) {
-            writes.undoBalance(id);
-            writes.remove(numbers, id);
+            if (old->userId != userId) {
+                giveBack(id, *old);
+            } else if (!tokenDigest.isEmpty() && old->pushedBy != tokenDigest
+                && old->seq > marks.of(old->bookId)) {
+                // Changed since this device last pulled the book: a deletion
+                // that never saw that change does not remove it; the device
+                // pulls the newer bill.
+            } else {
+                writes.undoBalance(id);
+                writes.remove(numbers, id);
+            }
         }
         delIds.push_back(id);
     }
@@ -476,6 +592,23 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
     Json set { { "new_ids", idArray(newIds) }, { "update_ids", idArray(updateIds) },
         { "del_ids", idArray(delIds) }, { "conf_ids", idArray(confIds) }, { "has_failed", false } };
     return ShelfReply::ok(Json { { "sync_result", Json { { "bill", std::move(set) } } } });
+}
+
+void notePulled(Sql &db, const QString &tokenDigest, const Json &lastTimes, qint64 nowSeconds)
+{
+    if (tokenDigest.isEmpty() || !lastTimes.is_object())
+        return;
+    for (const auto &[key, value] : lastTimes.items()) {
+        if (key == "-1" || !value.is_number_integer())
+            continue;
+        const qint64 book = key == "book-1" ? -1 : QString::fromStdString(key).toLongLong();
+        db.exec(
+            QStringLiteral("INSERT INTO sync_pull_mark (token_digest, bookid, seq, changed_at) VALUES (?, ?, "
+                           "?, ?) ON CONFLICT (token_digest, bookid) DO UPDATE SET seq = CASE WHEN "
+                           "excluded.seq > sync_pull_mark.seq THEN excluded.seq ELSE sync_pull_mark.seq "
+                           "END, changed_at = excluded.changed_at"),
+            { tokenDigest, book, value.get<qint64>(), nowSeconds });
+    }
 }
 
 void touchBill(
@@ -537,6 +670,7 @@ void prune(Sql &db, qint64 nowSeconds)
     const qint64 before = nowSeconds - kTombstoneKeepSeconds;
     db.exec(QStringLiteral("DELETE FROM sync_bill WHERE deleted = 1 AND changed_at < ?"), { before });
     db.exec(QStringLiteral("DELETE FROM sync_gone WHERE changed_at < ?"), { before });
+    db.exec(QStringLiteral("DELETE FROM sync_pull_mark WHERE changed_at < ?"), { before });
     db.exec(QStringLiteral("DELETE FROM tag WHERE deleted = 1 AND stamp_ms < ?"), { before * 1000 });
 }
 

@@ -48,6 +48,9 @@ struct PullCursor {
     qint64 bookId = -1;
     qint64 pageOffset = 0;
     std::optional<QString> pageSign;
+    // The device's token: each book's change number answered becomes the
+    // mark of what that device has seen.
+    QString tokenDigest;
 };
 
 // The key of a book's last time: "-1" is the overall time, so the default
@@ -60,9 +63,17 @@ ShelfReply pull(
 // Small pages make tests page through few bills; 0 goes back to the default.
 void setPullPageSizeForTest(int bills);
 
-// `changed` is the parsed change list; ids of `deleted` as sent.
+// `changed` is the parsed change list; ids of `deleted` as sent. A bill that
+// does not read as the app's bill, carries an amount out of range, or is
+// another member's is not stored and not answered, so its device keeps it
+// pending. A deletion of a bill changed after the pusher's mark (and not by
+// the pusher) is not applied: the device pulls the newer bill.
 ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const std::vector<qint64> &deleted,
-    qint64 nowSeconds);
+    qint64 nowSeconds, const QString &tokenDigest = QString());
+
+// Keeps each book's change number of a pull's "lasttimes" as the mark of
+// what the token's device has seen.
+void notePulled(Sql &db, const QString &tokenDigest, const Json &lastTimes, qint64 nowSeconds);
 
 // Records that a bill changed on the server (a merge, a category moved,
 // a range cleared), so every member's device pulls it again.

@@ -23,6 +23,12 @@ void ForwardingPeer::setAfterPullPage(std::function<void(int pages)> hook)
     _afterPullPage = hook ? std::make_shared<std::function<void(int)>>(std::move(hook)) : nullptr;
 }
 
+void ForwardingPeer::setObserver(Exchange observer)
+{
+    QMutexLocker lock(&_mutex);
+    _observer = observer ? std::make_shared<Exchange>(std::move(observer)) : nullptr;
+}
+
 PeerResponse ForwardingPeer::forward(const PeerRequest &request)
 {
     httplib::Client upstream(_upstream.toStdString());
@@ -48,6 +54,13 @@ PeerResponse ForwardingPeer::forward(const PeerRequest &request)
     out.status = res->status;
     out.body = QByteArray::fromStdString(res->body);
     out.contentType = QByteArray::fromStdString(res->get_header_value("Content-Type"));
+    std::shared_ptr<Exchange> observer;
+    {
+        QMutexLocker lock(&_mutex);
+        observer = _observer;
+    }
+    if (observer)
+        (*observer)(request, out);
     if (request.path == "/syncv2/pull") {
         std::shared_ptr<std::function<void(int)>> hook;
         {

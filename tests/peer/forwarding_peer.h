@@ -23,6 +23,10 @@ public:
     // Told (on the peer's thread) the number of pull pages answered so far,
     // after the server answered each and before the answer goes out.
     void setAfterPullPage(std::function<void(int pages)> hook);
+    // Told (on the peer's thread) every request and the server's answer to
+    // it, before the wire's faults act on the answer.
+    using Exchange = std::function<void(const PeerRequest &, const PeerResponse &)>;
+    void setObserver(Exchange observer);
 
 private:
     PeerResponse forward(const PeerRequest &request);
@@ -30,6 +34,7 @@ private:
     StandInServer &_front;
     QString _upstream;
     std::shared_ptr<std::function<void(int)>> _afterPullPage;
+    std::shared_ptr<Exchange> _observer;
     QMutex _mutex;
     std::atomic<int> _pullPages { 0 };
 };

@@ -150,8 +150,7 @@ TEST_P(BillOpsTest, BatchModifyMovesBillsToTheCategorysBook)
     ASSERT_EQ(annAfter.changes.size(), 3u);
     EXPECT_EQ(annAfter.changes.at(1)["bookid"], book);
 
-    // Bob may move the book's bills among the book's own, but not into
-    // ann's default book.
+    // A member moves none of ann's bills, into his default book least of all.
     EXPECT_EQ(modify(*bob, Json::array({ 3 }), Json { { "book", -1 } }).ec(), 403);
 }
 
@@ -372,7 +371,7 @@ TEST_P(BillOpsTest, AnotherUserChangesNothing)
 
 // In a shared book a member changes the book's bills, but refunds and
 // reimbursements belong to the bill's own maker.
-TEST_P(BillOpsTest, MembersOfASharedBookMayBatchChangeButNotRefundOthersBills)
+TEST_P(BillOpsTest, MembersOfASharedBookChangeNoneOfOthersBills)
 {
     const qint64 book = sharedBook();
     const qint64 bobCash = account(*bob, "Cash", 0);
@@ -380,11 +379,11 @@ TEST_P(BillOpsTest, MembersOfASharedBookMayBatchChangeButNotRefundOthersBills)
     const ShelfUser::Pulled before = ann->pullAll();
     EXPECT_EQ(refund(*bob, 1, Json { { "money", 5 }, { "time", 1 }, { "assetid", bobCash } }).ec(), 403);
     EXPECT_EQ(reimburse(*bob, Json { { "2", { { "money", 1 } } } }, bobCash).ec(), 403);
-    ASSERT_EQ(modify(*bob, Json::array({ 1 }), Json { { "remark", "seen" } }).ec(), 200);
+    EXPECT_EQ(modify(*bob, Json::array({ 1 }), Json { { "remark", "seen" } }).ec(), 403);
+    EXPECT_EQ(remove(*bob, Json::array({ 1 })).ec(), 403);
     const ShelfUser::Pulled after = ann->pullAll(before.lastTimes);
-    ASSERT_EQ(after.changes.size(), 1u);
-    EXPECT_EQ(after.changes.at(1)["remark"], "seen");
-    EXPECT_EQ(after.changes.at(1)["userid"], "ann");
+    EXPECT_TRUE(after.changes.empty());
+    EXPECT_TRUE(after.deletes.empty());
     EXPECT_EQ(balance(*bob, bobCash), 0);
 
     // A bill of bob's whose list names ann's reimbursement record: cancelling

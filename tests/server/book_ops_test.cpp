@@ -43,10 +43,11 @@ TEST_P(BookOpsTest, MembersSeeEachOthersBillsAndNobodyElseDoes)
     EXPECT_EQ(bobs.changes.at(12)["userid"], "bob");
     EXPECT_TRUE(eve->pullAll().changes.empty());
 
-    // Bob edits Ann's bill; it stays hers, and she sees his edit.
-    bob->push({ shelfBill(11, book, 20, QStringLiteral("by bob")) });
+    // Bob's edit of Ann's bill is not stored: it stays as she left it.
+    EXPECT_TRUE(
+        idsOf(bob->push({ shelfBill(11, book, 20, QStringLiteral("by bob")) })["update_ids"]).empty());
     const ShelfUser::Pulled anns = ann->pullAll();
-    EXPECT_EQ(anns.changes.at(11)["remark"], "by bob");
+    EXPECT_EQ(anns.changes.at(11)["remark"], "r11");
     EXPECT_EQ(anns.changes.at(11)["userid"], "ann");
 
     const Json members

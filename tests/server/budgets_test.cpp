@@ -23,19 +23,20 @@ protected:
     }
     static Json budget(int flag, Json cateId, Json money, Json id = nullptr)
     {
-        return Json { { "budgetid", id }, { "bookid", 7 }, { "type", 1 }, { "typeinfo", "2027,3" },
+        return Json { { "budgetid", id }, { "bookid", -1 }, { "type", 1 }, { "typeinfo", "2027,3" },
             { "flag", flag }, { "cateid", cateId }, { "money", money } };
     }
     static TestClient::Answer submit(const TestClient &c, const Json &list, const char *flts = kMarch)
     {
         return c.post(QStringLiteral("budget/submitv2"),
-            { { "bookid", "7" }, { "flts", QString::fromLatin1(flts) },
+            { { "bookid", "-1" }, { "flts", QString::fromLatin1(flts) },
                 { "changelist", dumpJsonText(list) } });
     }
     static Json listOf(const TestClient &c, const char *flts = kMarch)
     {
         return c
-            .post(QStringLiteral("budget/list"), { { "bookid", "7" }, { "flts", QString::fromLatin1(flts) } })
+            .post(
+                QStringLiteral("budget/list"), { { "bookid", "-1" }, { "flts", QString::fromLatin1(flts) } })
             .data()["list"];
     }
     static constexpr const char *kMarch = R"({"month":"2027-03"})";
@@ -102,7 +103,7 @@ TEST_P(BudgetsTest, MalformedSetsAreRefusedAndTheStoredSetStays)
     for (const Json &list : cases)
         EXPECT_EQ(submit(ann, list).ec(), 400) << dumpJsonText(list).toStdString();
     EXPECT_EQ(ann.post(QStringLiteral("budget/submitv2"),
-                     { { "bookid", "7" }, { "flts", kMarch }, { "changelist", "{" } })
+                     { { "bookid", "-1" }, { "flts", kMarch }, { "changelist", "{" } })
                   .ec(),
         400);
     EXPECT_EQ(submit(ann, Json::array(), "[]").ec(), 400);

@@ -137,13 +137,13 @@ TEST_P(CardsCurrenciesTest, ClosingTheAccountErasesTheUsersOwnRows)
         ASSERT_EQ(c->post(QStringLiteral("assetline/init")).ec(), 200);
         const Json budget { { "type", 1 }, { "flag", 1 }, { "money", 10 } };
         ASSERT_EQ(c->post(QStringLiteral("budget/submitv2"),
-                       { { "bookid", "1" }, { "flts", R"({"m":1})" },
+                       { { "bookid", "-1" }, { "flts", R"({"m":1})" },
                            { "changelist", dumpJsonText(Json::array({ budget })) } })
                       .ec(),
             200);
         // A bill of the default book, a tag and a tag group.
-        const Json bill { { "id", c == &ann ? 11 : 12 }, { "bookid", -1 }, { "type", 0 }, { "money", 1 },
-            { "time", 1700000000 }, { "updatetime", 1 }, { "status", 2 } };
+        const Json bill { { "id", c == &ann ? 11 : 12 }, { "bookid", -1 }, { "userid", "" }, { "type", 0 },
+            { "money", 1 }, { "time", 1700000000 }, { "updatetime", 1 }, { "status", 2 } };
         const Json push { { "bills",
             Json { { "changelist", dumpJsonText(Json::array({ bill })).toStdString() } } } };
         ASSERT_EQ(c->post(QStringLiteral("bill/syncall"), { { "v", dumpJsonText(push) } }).ec(), 200);

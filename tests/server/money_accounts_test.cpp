@@ -207,8 +207,9 @@ TEST_P(MoneyAccountsTest, PushedBillsMoveTheBalancesAsTheDeviceDoes)
     ASSERT_GT(debt, 0);
     ASSERT_GT(loan, 0);
     auto bill = [&](qint64 id, int type, double money, qint64 edit, Json fields = Json::object()) {
-        Json b { { "id", id }, { "bookid", -1 }, { "type", type }, { "money", money }, { "time", 1765000000 },
-            { "assetid", wallet }, { "createtime", 1 }, { "updatetime", edit }, { "status", 2 } };
+        Json b { { "id", id }, { "bookid", -1 }, { "userid", "" }, { "type", type }, { "money", money },
+            { "time", 1765000000 }, { "assetid", wallet }, { "createtime", 1 }, { "updatetime", edit },
+            { "status", 2 } };
         b.update(fields);
         return b;
     };

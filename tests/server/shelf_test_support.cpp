@@ -120,8 +120,9 @@ ShelfUser makeShelfUser(ServerFixture &f, const QString &id)
 
 Json shelfBill(qint64 id, qint64 book, qint64 updatetime, const QString &remark, qint64 cateid, qint64 time)
 {
-    return Json { { "id", id }, { "bookid", book }, { "type", 0 }, { "money", 12.5 }, { "time", time },
-        { "cateid", cateid }, { "remark", toStd(remark.isEmpty() ? QStringLiteral("r%1").arg(id) : remark) },
+    return Json { { "id", id }, { "bookid", book }, { "userid", "" }, { "type", 0 }, { "money", 12.5 },
+        { "time", time }, { "cateid", cateid },
+        { "remark", toStd(remark.isEmpty() ? QStringLiteral("r%1").arg(id) : remark) },
         { "createtime", updatetime }, { "updatetime", updatetime }, { "status", 2 } };
 }
 

@@ -236,13 +236,23 @@ TEST_P(SyncOpsTest, MalformedPushesAreRefusedAndChangeNothing)
     const QString bad[] = {
         QStringLiteral("not json"),
         QStringLiteral("{\"bills\":{\"changelist\":[1]}}"),
-        QStringLiteral("{\"bills\":{\"changelist\":\"[{\\\"id\\\":\\\"x\\\",\\\"bookid\\\":-1}]\"}}"),
-        QStringLiteral("{\"bills\":{\"changelist\":\"[{\\\"id\\\":5,\\\"bookid\\\":-1},{\\\"id\\\":6}]\"}}"),
         QStringLiteral("{\"bills\":{\"dellist\":[\"1; DROP TABLE sync_bill\"]}}"),
     };
     for (const QString &v : bad) {
         SCOPED_TRACE(v.toStdString());
         EXPECT_EQ(ann->post(QStringLiteral("bill/syncall"), { { QStringLiteral("v"), v } }).ec(), 400);
+    }
+    // Bills that are no bills are refused one by one: answered as not stored.
+    const QString badBills[] = {
+        QStringLiteral("{\"bills\":{\"changelist\":\"[{\\\"id\\\":\\\"x\\\",\\\"bookid\\\":-1}]\"}}"),
+        QStringLiteral("{\"bills\":{\"changelist\":\"[{\\\"id\\\":5,\\\"bookid\\\":-1},{\\\"id\\\":6}]\"}}"),
+    };
+    for (const QString &v : badBills) {
+        SCOPED_TRACE(v.toStdString());
+        const TestClient::Answer a
+            = ann->post(QStringLiteral("bill/syncall"), { { QStringLiteral("v"), v } });
+        EXPECT_EQ(a.ec(), 200);
+        EXPECT_TRUE(a.data()["sync_result"]["bill"]["new_ids"].empty());
     }
     EXPECT_TRUE(ann->pullAll().changes.empty());
     // Text that looks like SQL is only text.

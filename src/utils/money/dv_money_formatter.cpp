@@ -174,7 +174,7 @@ double DVMoneyFormatter::string2Double(const QString &text, double defValue, int
 
 bool DVMoneyFormatter::isAmountInRange(double amount)
 {
-    return std::isfinite(amount) && std::fabs(amount) <= kMaxAmount;
+    return AmountRule::inRange(amount);
 }
 
 QString DVMoneyFormatter::getEmptyMoneyHint()

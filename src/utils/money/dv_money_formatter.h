@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/money/amount_rule.h"
+
 #include <QLocale>
 #include <QString>
 #include <memory>
@@ -36,7 +38,7 @@ public:
 
     // The largest amount any money field or keypad can hold: ten integer
     // digits and two decimals.
-    static constexpr double kMaxAmount = 9999999999.99;
+    static constexpr double kMaxAmount = AmountRule::kMaxAmount;
     // A finite amount no larger than kMaxAmount in magnitude.
     static bool isAmountInRange(double amount);
 

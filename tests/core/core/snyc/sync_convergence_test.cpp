@@ -153,6 +153,50 @@ protected:
             std::cerr << "[sync] " << line << "\n";
     }
 
+    // Every bill id a push or a pull of our own server carries, with its
+    // version and edit time, and the change numbers a pull answers.
+    void traceExchange(const PeerRequest &q, const PeerResponse &a)
+    {
+        const Json answer = parseJsonOrDiscarded(QString::fromUtf8(a.body));
+        const Json data = answer.is_object() ? answer.value("data", Json()) : Json();
+        auto billLine = [](const Json &b) {
+            if (!b.is_object())
+                return std::string("?");
+            return std::to_string(b.value("id", qint64(0))) + "=" + b.value("remark", std::string()) + "@"
+                + std::to_string(b.value("updatetime", qint64(0))) + " book "
+                + std::to_string(b.value("bookid", qint64(0)));
+        };
+        std::string line;
+        if (q.path == "/bill/syncall") {
+            const Json v = parseJsonOrDiscarded(q.formField(QStringLiteral("v")));
+            const Json bills = v.is_object() ? v.value("bills", Json()) : Json();
+            const Json changed = bills.is_object() && bills.value("changelist", Json()).is_string()
+                ? parseJsonOrDiscarded(fromStd(bills["changelist"].get<std::string>()))
+                : Json::array();
+            line = "push";
+            for (const Json &b : changed.is_array() ? changed : Json::array())
+                line += " " + billLine(b);
+            if (bills.is_object() && bills.contains("dellist"))
+                line += " deleting " + bills["dellist"].dump();
+            line += " -> "
+                + (data.is_object() ? data.value("sync_result", Json()).dump() : a.body.toStdString());
+        } else if (q.path == "/syncv2/pull") {
+            line = "pull from " + q.formField(QStringLiteral("lasttimes")).toStdString();
+            if (data.is_object()) {
+                for (const Json &b : data.value("changes", Json::array()))
+                    line += " " + billLine(b);
+                line += " deletes " + data.value("deletes", Json::array()).dump() + " lasttimes "
+                    + data.value("lasttimes", Json()).dump() + " hasmore "
+                    + data.value("hasmore", Json()).dump();
+            } else {
+                line += " -> " + a.body.left(200).toStdString();
+            }
+        } else {
+            return;
+        }
+        trace("server " + line);
+    }
+
     // Device k's clock: the shared edit clock moved by its skew.
     qint64 deviceTime(int k) { return ++clock + (k == 1 ? -skew : 0); }
 
@@ -198,6 +242,9 @@ protected:
         link = std::make_unique<StandInServer>();
         ASSERT_TRUE(link->start());
         forward = std::make_unique<ForwardingPeer>(*link, real->baseUrl());
+        if (envInt("DOVANE_SYNC_TRACE", 0) == 1)
+            forward->setObserver(
+                [this](const PeerRequest &q, const PeerResponse &a) { traceExchange(q, a); });
         host = link->baseUrl();
         ApiHttpClient::dropShared(); // the request client keeps the address it was made with
         const RealServer::User u

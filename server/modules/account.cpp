@@ -266,7 +266,13 @@ std::optional<Reply> checkCodeFirst(Call &c, const QString &address, int purpose
 
 QString deviceName(const Call &c)
 {
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(c.header("Devname"))).left(100);
+    // The desktop app sends the fixed brand "Windows" on every system; the
+    // system's own name ("osvs") tells a person which machine it is.
+    const auto decoded = [&c](const char *name) {
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(c.header(name))).trimmed().left(100);
+    };
+    const QString system = decoded("osvs");
+    return system.isEmpty() ? decoded("Devname") : system;
 }
 
 // A new token for the user: the caller gets the value, the store its digest.
@@ -402,7 +408,7 @@ Reply registerAccount(Call &c)
         AccountHooks::userCreated(db, userId);
         // The default book starts with the catalogue in the language the app
         // registered in; seeding is once per book, so a later listing adds nothing.
-        CategorySeed::seedDefaultBook(db, userId, QString::fromUtf8(c.header("Clang")));
+        CategorySeed::seedDefaultBook(db, userId, CategorySeed::languageTag(c));
         ServerLog::info(QStringLiteral("user %1 registered").arg(userId));
         reply = ok(loginData(c, userId));
     });

@@ -158,7 +158,7 @@ Reply submit(Call &c)
         return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
     }
     const qint64 id = createBook(c.db(), c.userId, v["name"], cover, v.value("type", Json()), config, now);
-    CategorySeed::seedNewBook(c.db(), id, c.userId, QString::fromUtf8(c.header("Clang")));
+    CategorySeed::seedNewBook(c.db(), id, c.userId, CategorySeed::languageTag(c));
     return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
 }
 
@@ -535,7 +535,7 @@ Reply merge(Call &c)
     // A default book not listed yet gets its catalogue first, so the source's
     // categories join it instead of standing in for it.
     if (*to == -1)
-        CategorySeed::seedDefaultBook(c.db(), c.userId, QString::fromUtf8(c.header("Clang")));
+        CategorySeed::seedDefaultBook(c.db(), c.userId, CategorySeed::languageTag(c));
     const CategoryCatalogue::Moved moved = CategoryCatalogue::mergeShelf(c.db(), fromShelf, toShelf, *to);
     int bills = 0;
     for (const Row &r : c.db().select(

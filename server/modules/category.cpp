@@ -50,7 +50,7 @@ Reply list(Call &c)
         return fail(ErrorCode::kNotFound, QStringLiteral("账本不存在"));
     const QString shelf = shelfOf(*book, c.userId);
     if (*book == -1)
-        CategorySeed::seedDefaultBook(c.db(), c.userId, QString::fromUtf8(c.header("Clang")));
+        CategorySeed::seedDefaultBook(c.db(), c.userId, CategorySeed::languageTag(c));
     QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM category WHERE shelf = ?");
     QVariantList values { shelf };
     if (c.has("t")) {

@@ -3,18 +3,19 @@
 #include "modules/category_catalogue.h"
 #include "modules/shelf_sql.h"
 
-// The catalogue's reader is shared with the client; a tree without it yet
-// gives new books no categories.
-#if __has_include("common/catalogue/default_category_catalogue.h")
 #include "common/catalogue/default_category_catalogue.h"
-#define DOVANE_HAS_CATALOGUE 1
-#endif
+#include "http/operation.h"
 
 #include <set>
 
 namespace CategorySeed {
 
-#ifdef DOVANE_HAS_CATALOGUE
+QString languageTag(const Call &c)
+{
+    const QString language = QString::fromUtf8(c.header("Clang")).trimmed();
+    const QString region = QString::fromUtf8(c.header("CRegion")).trimmed();
+    return region.isEmpty() || language.isEmpty() ? language : language + QLatin1Char('_') + region;
+}
 
 namespace {
 const Json &catalogue()
@@ -93,22 +94,5 @@ Json iconLibrary()
     }();
     return icons;
 }
-
-#else
-
-void seedDefaultBook(Sql &, const QString &, const QString &)
-{
-}
-
-void seedNewBook(Sql &, qint64, const QString &, const QString &)
-{
-}
-
-Json iconLibrary()
-{
-    return Json::array();
-}
-
-#endif
 
 } // namespace CategorySeed

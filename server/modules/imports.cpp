@@ -282,7 +282,7 @@ Reply submit(Call &c)
     // A new user's default book gets its catalogue first, so the preview
     // names only the categories the import really adds.
     if (*book == -1)
-        CategorySeed::seedDefaultBook(c.db(), c.userId, QString::fromUtf8(c.header("Clang")));
+        CategorySeed::seedDefaultBook(c.db(), c.userId, CategorySeed::languageTag(c));
     const Additions adds = additionsOf(
         bills, accountsByName(c.db(), c.userId), Categories::of(c.db(), shelfOf(*book, c.userId)));
     int spend = 0, income = 0, transfer = 0;
@@ -369,7 +369,7 @@ Reply keep(Call &c, const Row &row)
         return fail(ErrorCode::kNotFound, QStringLiteral("账户不存在"));
 
     if (book == -1)
-        CategorySeed::seedDefaultBook(c.db(), c.userId, QString::fromUtf8(c.header("Clang")));
+        CategorySeed::seedDefaultBook(c.db(), c.userId, CategorySeed::languageTag(c));
     Categories cates = Categories::of(c.db(), shelf);
     std::map<QString, qint64> accounts = accountsByName(c.db(), c.userId);
     Json created = Json::array();

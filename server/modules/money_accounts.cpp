@@ -1,10 +1,12 @@
 #include "app/server.h"
+#include "common/catalogue/default_category_catalogue.h"
 #include "common/records/bill.h"
 #include "common/rules/bill_balance.h"
 #include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/bill_writes.h"
+#include "modules/category_seed.h"
 #include "modules/money_account_rows.h"
 #include "modules/record_fields.h"
 #include "modules/schedules.h"
@@ -567,6 +569,24 @@ Reply finish(Call &c)
     return ok();
 }
 
+// One name of the type list in the three languages the app ships.
+struct TypeName {
+    const char *hans;
+    const char *hant;
+    const char *en;
+    const char *in(DefaultCategoryCatalogue::Language l) const
+    {
+        switch (l) {
+        case DefaultCategoryCatalogue::Language::TraditionalChinese:
+            return hant;
+        case DefaultCategoryCatalogue::Language::English:
+            return en;
+        default:
+            return hans;
+        }
+    }
+};
+
 Json accountType(const char *name, int type, int stype, const char *icon)
 {
     const Json t { { "icon", icon }, { "name", name }, { "type", type }, { "stype", stype }, { "c", "" } };
@@ -581,15 +601,36 @@ Json typeSection(const char *name)
     return Json { { "name", name }, { "type", "null" } };
 }
 
-Reply typeList(Call &)
+// In the language the request asks in, as the categories are seeded.
+Reply typeList(Call &c)
 {
-    return ok(Json { { "list",
-        Json::array({ typeSection("资金账户"), accountType("现金", 1, 11, "asset_cash"),
-            accountType("储蓄卡", 1, 12, "asset_bank"), typeSection("信用账户"),
-            accountType("信用卡", 2, 21, "asset_credit"), accountType("花呗", 2, 22, "asset_huabei"),
-            typeSection("充值账户"), accountType("充值卡", 3, 31, "asset_recharge"), typeSection("投资理财"),
-            accountType("投资账户", 4, 41, "asset_invest"), typeSection("借贷"),
-            accountType("借入", 5, 51, "asset_debt"), accountType("借出", 5, 52, "asset_loan") }) } });
+    struct Entry {
+        TypeName name;
+        int type = 0; // 0: a section heading
+        int stype = 0;
+        const char *icon = "";
+    };
+    static const Entry entries[] = {
+        { { "资金账户", "資金帳戶", "Funds" } },
+        { { "现金", "現金", "Cash" }, 1, 11, "asset_cash" },
+        { { "储蓄卡", "金融卡", "Debit Card" }, 1, 12, "asset_bank" },
+        { { "信用账户", "信用帳戶", "Credit" } },
+        { { "信用卡", "信用卡", "Credit Card" }, 2, 21, "asset_credit" },
+        { { "花呗", "花唄", "Huabei" }, 2, 22, "asset_huabei" },
+        { { "充值账户", "儲值帳戶", "Recharge" } },
+        { { "充值卡", "儲值卡", "Recharge Card" }, 3, 31, "asset_recharge" },
+        { { "投资理财", "投資理財", "Investment" } },
+        { { "投资账户", "投資帳戶", "Investment Account" }, 4, 41, "asset_invest" },
+        { { "借贷", "借貸", "Loan Debt" } },
+        { { "借入", "借入", "Debt" }, 5, 51, "asset_debt" },
+        { { "借出", "借出", "Lent Out" }, 5, 52, "asset_loan" },
+    };
+    const auto language = DefaultCategoryCatalogue::languageOf(CategorySeed::languageTag(c));
+    Json list = Json::array();
+    for (const Entry &e : entries)
+        list.push_back(e.type == 0 ? typeSection(e.name.in(language))
+                                   : accountType(e.name.in(language), e.type, e.stype, e.icon));
+    return ok(Json { { "list", list } });
 }
 
 Reply bankList(Call &)

@@ -103,7 +103,7 @@ TEST_P(AccountTest, RegistersWithTheOutboxCodeAndSignsInWithThePassword)
 // language the app registered in, and listing them adds none.
 TEST_P(AccountTest, RegistrationGivesTheDefaultBookItsCatalogueOnce)
 {
-    auto registerIn = [&](const QString &address, const QByteArray &language) {
+    auto registerIn = [&](const QString &address, const QByteArray &language, const QByteArray &region = {}) {
         EXPECT_EQ(askCode(address).ec(), 200);
         const Json v { { "name", "Ann" }, { "gender", "0" }, { "pwd", toStd(Security::md5Hex("pw")) },
             { "code", toStd(fixture->outboxCode(address)) }, { "account", toStd(address) },
@@ -111,6 +111,8 @@ TEST_P(AccountTest, RegistrationGivesTheDefaultBookItsCatalogueOnce)
         const auto a = client().postRaw(QStringLiteral("account/register"),
             TestClient::formBody({ { "v", dumpJsonText(v) } }), [&](QList<QPair<QByteArray, QByteArray>> &h) {
                 h.append({ "Clang", language });
+                if (!region.isEmpty())
+                    h.append({ "CRegion", region });
             });
         EXPECT_EQ(a.ec(), 200) << a.envelope.dump();
         TestClient c = client();
@@ -132,6 +134,11 @@ TEST_P(AccountTest, RegistrationGivesTheDefaultBookItsCatalogueOnce)
     ASSERT_FALSE(enNames.empty());
     EXPECT_EQ(enNames.size(), stored(zhId).size());
     EXPECT_NE(enNames.front(), stored(zhId).front()) << "each in the language it registered in";
+    // Hong Kong sends the language "zh" and the region "HK": traditional names.
+    const QString hkId = registerIn(QStringLiteral("hk@example.org"), "zh", "HK").first;
+    ASSERT_EQ(stored(hkId).size(), enNames.size());
+    EXPECT_NE(stored(hkId), stored(zhId)) << "traditional, not simplified";
+    EXPECT_EQ(stored(registerIn(QStringLiteral("cn@example.org"), "zh", "CN").first), stored(zhId));
 
     size_t listed = 0;
     for (int i = 0; i < 2; ++i) {
@@ -238,6 +245,40 @@ TEST_P(AccountTest, TokensRunOutUnusedLiveOnInUseAndEndWithLogout)
     EXPECT_EQ(list.data()["list"][0].value("deviceid", std::string()), "test-device");
     ASSERT_EQ(c.post(QStringLiteral("account/logout")).ec(), 200);
     EXPECT_EQ(c.post(records).innerCode(), ErrorCode::kSignedOut);
+}
+
+// The desktop app names itself "Windows" on any system; the signed-in devices
+// list names the system it reports instead, or the name when none is sent.
+TEST_P(AccountTest, SignInRecordsNameTheSystemTheDeviceReports)
+{
+    fixture->registerUser(QStringLiteral("dee@example.org"), QStringLiteral("pw"));
+    struct Case {
+        QByteArray osvs;
+        QString shown;
+    };
+    const Case cases[] = {
+        { "Debian%20GNU%2FLinux%2012%20(bookworm)", QStringLiteral("Debian GNU/Linux 12 (bookworm)") },
+        { "", QStringLiteral("Windows") },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.shown.toStdString());
+        TestClient c = client();
+        const auto signedIn = c.postRaw(QStringLiteral("account/login"),
+            TestClient::formBody(
+                { { "v", "dee@example.org" }, { "pwd", Security::md5Hex(QStringLiteral("pw")) } }),
+            [&k](QList<QPair<QByteArray, QByteArray>> &h) {
+                h.append(qMakePair(QByteArray("Devname"), QByteArray("Windows")));
+                if (!k.osvs.isEmpty())
+                    h.append(qMakePair(QByteArray("osvs"), k.osvs));
+            });
+        ASSERT_EQ(signedIn.ec(), 200);
+        c.setToken(fromStd(signedIn.data().value("token", std::string())));
+        const Json list = c.post(QStringLiteral("account/loginrecords2")).data()["list"];
+        const auto current = std::find_if(
+            list.begin(), list.end(), [](const Json &r) { return r.value("iscurrent", 0) == 1; });
+        ASSERT_NE(current, list.end());
+        EXPECT_EQ(fromStd(current->value("name", std::string())), k.shown);
+    }
 }
 
 TEST_P(AccountTest, AUserCannotReachAnotherUsersSessionsOrActForThem)

@@ -367,6 +367,45 @@ TEST_P(MoneyAccountsTest, TypeAndBankListsAnswerWithoutSignIn)
     EXPECT_FALSE(fixture->client().post(QStringLiteral("asset/banklist")).data()["list"].empty());
 }
 
+// The type list speaks the language the request names, the region telling
+// traditional from simplified Chinese.
+TEST_P(MoneyAccountsTest, TheTypeListAnswersInTheRequestsLanguage)
+{
+    struct Case {
+        QByteArray language;
+        QByteArray region;
+        const char *heading;
+        const char *cash;
+    };
+    const Case cases[] = {
+        { "zh", "CN", "资金账户", "现金" },
+        { "zh", "HK", "資金帳戶", "現金" },
+        { "zh", "TW", "資金帳戶", "現金" },
+        { "en", "US", "Funds", "Cash" },
+        // None named: the catalogue's rule, as categories are seeded.
+        { "", "", "Funds", "Cash" },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.language.toStdString() + "_" + k.region.toStdString());
+        const auto types = fixture->client().postRaw(
+            QStringLiteral("asset/typelist"), {}, [&k](QList<QPair<QByteArray, QByteArray>> &h) {
+                if (!k.language.isEmpty())
+                    h.append({ "Clang", k.language });
+                if (!k.region.isEmpty())
+                    h.append({ "CRegion", k.region });
+            });
+        ASSERT_EQ(types.ec(), 200);
+        QList<AssetTypeWrapper> rows;
+        for (const Json &row : types.data()["list"])
+            rows << AssetTypeWrapper::fromJson(row);
+        const QList<AssetTypeGroup> groups = AssetTypeGroup::group(rows);
+        ASSERT_FALSE(groups.isEmpty());
+        EXPECT_EQ(groups[0].title, QString::fromUtf8(k.heading));
+        ASSERT_TRUE(groups[0].types && !groups[0].types->isEmpty());
+        EXPECT_EQ(groups[0].types->at(0).name.value_or(QString()), QString::fromUtf8(k.cash));
+    }
+}
+
 TEST_P(MoneyAccountsTest, TrendValuesStartFromTheBalancesAndFollowTheUser)
 {
     const qint64 wallet = create(ann, cash("Wallet", 12.34));

@@ -5,6 +5,7 @@
 #include "common/deploy/security.h"
 #include "core/account/account_erase.h"
 #include "core/async/fire_and_forget.h"
+#include "core/config/own_server.h"
 #include "core/database/database.h"
 #include "core/database/sql_connection.h"
 #include "core/home_page/home_page_initer.h"
@@ -48,7 +49,8 @@ QList<AccountBind> bindRows(const User &user)
     const int kind = user.platform.value_or(-1);
     if (!blank(user.phone))
         rows.append({ User::Phone, S::bind_phone(), user.phone });
-    if (kind != User::WeChat)
+    // A WeChat link already made stays shown; a new one only where the server takes it.
+    if (kind != User::WeChat && (OwnServer::socialSignIn() || !blank(user.weixinid)))
         rows.append({ User::WeChat, S::bind_weixin(),
             blank(user.weixinid) ? std::nullopt : std::optional<QString>(S::bind_has()) });
     if (kind != User::Email)

@@ -86,6 +86,11 @@ QString OwnServer::current()
     return held();
 }
 
+bool OwnServer::socialSignIn()
+{
+    return current().isEmpty();
+}
+
 bool OwnServer::choose(const QString &url, QString *why)
 {
     if (url.trimmed().isEmpty()) {

@@ -15,6 +15,9 @@ bool acceptable(const QString &url, QString *why = nullptr);
 bool apply(const QString &url, QString *why = nullptr);
 // The address in use, empty for the built-in hosts.
 QString current();
+// Whether sign-in by WeChat, QQ or Weibo is offered: only by the built-in
+// hosts, since dovane-server refuses the social kits.
+bool socialSignIn();
 // The sign-in page's choice, kept for later starts and applied at once; an
 // empty address forgets it (the built-in hosts come back with the next start).
 bool choose(const QString &url, QString *why = nullptr);

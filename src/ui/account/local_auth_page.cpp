@@ -21,9 +21,6 @@
 #include "ui/widget/option_row_styles.h"
 
 #include <QCoro/QCoroTimer>
-#include <QGraphicsBlurEffect>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -241,26 +238,6 @@ std::optional<QString> digitOf(const QKeyEvent *e)
     return QString::number(n);
 }
 
-QImage blurred(const QImage &source, double sigma)
-{
-    if (source.isNull())
-        return source;
-    QGraphicsScene scene;
-    auto *item = new QGraphicsPixmapItem(QPixmap::fromImage(source));
-    auto *blur = new QGraphicsBlurEffect;
-    // The effect's radius spans about three sigmas.
-    blur->setBlurRadius(sigma * 3);
-    blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
-    item->setGraphicsEffect(blur);
-    scene.addItem(item);
-    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(source.devicePixelRatio());
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    scene.render(&p, QRectF(QPointF(0, 0), QSizeF(source.size()) / source.devicePixelRatio()),
-        QRectF(QPointF(0, 0), QSizeF(source.size())));
-    return out;
-}
 } // namespace
 
 // ---- PinCodePanel --------------------------------------------------------
@@ -708,28 +685,17 @@ void LocalAuthErrorSheet::open(QWidget *from)
 
 // ---- LocalAuthPage ---------------------------------------------------------
 
-// The page's surface: the blurred picture, the card colour over it, the panel.
+// The page's surface: opaque, so nothing of the books shows through, then the panel.
 class LocalAuthPage::Body : public QWidget {
 public:
-    explicit Body(LocalAuthPage *page)
-        : QWidget(nullptr)
-        , _page(page)
-    {
-        setObjectName(QStringLiteral("local_auth_body"));
-    }
+    Body() { setObjectName(QStringLiteral("local_auth_body")); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        if (_page && !_page->backdrop().isNull())
-            p.drawImage(rect(), _page->backdrop());
-        p.fillRect(
-            rect(), withAlpha(currentTheme().color(ColorRole::Card), localAuthStyle().backdropOpacity));
+        p.fillRect(rect(), currentTheme().color(ColorRole::Card));
     }
-
-private:
-    QPointer<LocalAuthPage> _page;
 };
 
 LocalAuthPage::LocalAuthPage(std::function<void(bool)> onAuthResult, QWidget *parent)
@@ -738,15 +704,12 @@ LocalAuthPage::LocalAuthPage(std::function<void(bool)> onAuthResult, QWidget *pa
 {
     setObjectName(QStringLiteral("local_auth_page"));
     setAttribute(Qt::WA_NoSystemBackground);
-    _recapture.setSingleShot(true);
-    _recapture.setInterval(kRecaptureDelayMs);
-    connect(&_recapture, &QTimer::timeout, this, [this] { captureBackdrop(); });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _navigator = new Navigator(this);
     _navigator->setObjectName(QStringLiteral("local_auth_navigator"));
     outer->addWidget(_navigator);
-    auto *body = new Body(this);
+    auto *body = new Body();
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     QPointer<LocalAuthPage> self = this;
@@ -767,44 +730,16 @@ LocalAuthPage::LocalAuthPage(std::function<void(bool)> onAuthResult, QWidget *pa
         break;
     }
     column->addWidget(_panel);
+    // Whoever focuses the lock (the window activated again) hands its keys to the panel.
+    setFocusProxy(_panel);
     _navigator->push(pageRoute(QString::fromLatin1(kRouteName), body));
-}
-
-void LocalAuthPage::captureBackdrop()
-{
-    QWidget *host = parentWidget();
-    if (!host || host->size().isEmpty())
-        return;
-    const qreal dpr = devicePixelRatioF();
-    QImage shot((QSizeF(host->size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    shot.setDevicePixelRatio(dpr);
-    shot.fill(currentTheme().color(ColorRole::Background));
-    QPainter p(&shot);
-    for (QObject *o : host->children()) {
-        auto *w = qobject_cast<QWidget *>(o);
-        if (!w || w == this || !w->isVisible() || w->isWindow())
-            continue;
-        w->render(&p, w->pos(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
-    }
-    p.end();
-    _backdrop = blurred(shot, localAuthStyle().blurSigma * dpr);
-    update();
 }
 
 void LocalAuthPage::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    captureBackdrop();
     if (_panel)
         _panel->setFocus(Qt::OtherFocusReason);
-}
-
-void LocalAuthPage::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    // A window dragged to a new size blurs once it has settled, not per step.
-    if (isVisible())
-        _recapture.start();
 }
 
 void LocalAuthPage::keyPressEvent(QKeyEvent *e)

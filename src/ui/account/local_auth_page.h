@@ -26,8 +26,6 @@ struct LocalAuthStyle {
     int iconSize = 24;
     int lockPictureHeight = 56;
     int warningPictureHeight = 120;
-    double backdropOpacity = 0.9;
-    double blurSigma = 6;
     // Between keys: desktop, tablet, otherwise (and on short windows).
     int keyGapDesktop = 32;
     int keyGapTablet = 24;
@@ -139,26 +137,21 @@ public:
     static void open(QWidget *from);
 };
 
-// The lock screen: over a blurred picture of what lies beneath, the panel of
+// The lock screen: an opaque surface with the panel of
 // the current lock type. It has a navigator of its own, so its help sheet
 // shows above it while the window's pages stay covered.
 class LocalAuthPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char *kRouteName = "LocalAuthPage";
-    static constexpr int kRecaptureDelayMs = 120;
 
     explicit LocalAuthPage(std::function<void(bool)> onAuthResult, QWidget *parent = nullptr);
 
     QWidget *panel() const { return _panel; }
     Navigator *navigator() const { return _navigator; }
-    // A new picture of the widgets beside this one, blurred.
-    void captureBackdrop();
-    const QImage &backdrop() const { return _backdrop; }
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -167,6 +160,4 @@ private:
     std::function<void(bool)> _onAuthResult;
     Navigator *_navigator = nullptr;
     QPointer<QWidget> _panel;
-    QImage _backdrop;
-    QTimer _recapture;
 };

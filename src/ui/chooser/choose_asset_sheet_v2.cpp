@@ -174,6 +174,8 @@ void ChooseAssetSheetV2::rebuildGrid()
         _gridArea->setFrameShape(QFrame::NoFrame);
         _gridArea->setWidgetResizable(true);
         _gridArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The tiles take the keys; the area around them would be a Tab stop without a ring.
+        _gridArea->setFocusPolicy(Qt::NoFocus);
         _gridArea->setAutoFillBackground(false);
         _gridArea->viewport()->setAutoFillBackground(false);
     }

@@ -2,6 +2,7 @@
 
 #include "account/account_manager.h"
 #include "core/async/fire_and_forget.h"
+#include "core/config/own_server.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
 #include "core/login/location_state.h"
@@ -122,6 +123,11 @@ LoginPageV2::LoginPageV2(QWidget *parent)
                 self->_onThirdLoginFailed(LoginKind::kWeChat, S::platform_wechat());
         });
     rebuildThirdRow();
+    // The server chosen on this page decides which sign-in ways it offers.
+    connect(&LocationState::instance(), &LocationState::changed, this, [self] {
+        if (self)
+            self->rebuildThirdRow();
+    });
 }
 
 LoginPageV2::~LoginPageV2()
@@ -186,10 +192,12 @@ void LoginPageV2::rebuildThirdRow()
         { LoginKind::kWeibo, S::platform_weibo(), QStringLiteral("assets/icons/ic_login_weibo.svg"), true },
     };
     _thirdRow->addStretch(1);
+    // Social sign-in runs through the maker's servers; our own server refuses it.
+    const bool social = OwnServer::socialSignIn();
     bool any = false;
     QPointer<LoginPageV2> self = this;
     for (const Entry &e : entries) {
-        if (!e.shown)
+        if (!e.shown || !social)
             continue;
         any = true;
         auto *button = new ThirdLoginButton(e.kind, e.name, e.icon, _thirdBlock);

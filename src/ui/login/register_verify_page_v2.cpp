@@ -3,6 +3,7 @@
 #include "account/account_manager.h"
 #include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
+#include "core/config/own_server.h"
 #include "core/functions.h"
 #include "core/login/login_presenter.h"
 #include "generated/l10n/s.h"
@@ -12,10 +13,13 @@
 #include "ui/login/login_page_parts.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
+#include "ui/theme/theme_palette.h"
+#include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/dv_process_button.h"
+#include "ui/widget/option_row_styles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -92,7 +96,7 @@ RegisterVerifyPageV2::RegisterVerifyPageV2(int mode, std::optional<QString> acco
         _account->setText(*account);
     column->addWidget(_account);
     column->addSpacing(12);
-    _code = new LoginInputBox(QStringLiteral("verify_code_input"), QStringLiteral("验证码"), body);
+    _code = new LoginInputBox(QStringLiteral("verify_code_input"), S::login_verify_code_hint(), body);
     _code->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     _getCode = LoginPageParts::textButton(
         S::login_get_verify_code(), QStringLiteral("verify_get_code_button"), false, [self] {
@@ -105,7 +109,20 @@ RegisterVerifyPageV2::RegisterVerifyPageV2(int mode, std::optional<QString> acco
     _spinner->setFixedSize(24, 24);
     _code->setTrailing(_spinner);
     _spinner->hide();
+    // After a code went out: the wait before the next one, in the button's place.
+    _resendIn = themedLabel(QString(), textStyleOf(TextRole::BodyMedium), roleColor(ColorRole::Hint));
+    _resendIn->setObjectName(QStringLiteral("verify_resend_in"));
+    _code->setTrailing(_resendIn);
+    _resendIn->hide();
+    _resendTicker.setInterval(1000);
+    connect(&_resendTicker, &QTimer::timeout, this, [this] { refreshResend(); });
     column->addWidget(_code);
+    _sentNote = themedLabel(QString(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint), body);
+    _sentNote->setObjectName(QStringLiteral("verify_code_sent_note"));
+    _sentNote->setWordWrap(true);
+    _sentNote->hide();
+    column->addSpacing(8);
+    column->addWidget(_sentNote);
     connect(_account->edit(), &QLineEdit::returnPressed, _code->edit(), qOverload<>(&QWidget::setFocus));
     connect(_code->edit(), &QLineEdit::returnPressed, this, [self] {
         if (self)
@@ -121,7 +138,10 @@ RegisterVerifyPageV2::RegisterVerifyPageV2(int mode, std::optional<QString> acco
             DVDialogV2::TextOptions o;
             o.confirmText = S::common_i_see();
             fireAndForget(register_verify_detail::showDialog(self.data(),
-                              DVDialogV2::text(S::login_cannot_get_verify_code_weixin(), S::common_tips(), o),
+                              DVDialogV2::text(OwnServer::current().isEmpty()
+                                      ? S::login_cannot_get_verify_code_weixin()
+                                      : S::login_cannot_get_verify_code_own_server(),
+                                  S::common_tips(), o),
                               QStringLiteral("verify_code_help")),
                 "verification help");
         });
@@ -168,9 +188,27 @@ void RegisterVerifyPageV2::clearErrors()
 
 void RegisterVerifyPageV2::refreshSending()
 {
-    _getCode->setVisible(!_sending);
+    const bool waiting = resendSeconds() > 0;
+    _getCode->setVisible(!_sending && !waiting);
     _spinner->setVisible(_sending);
+    _resendIn->setVisible(!_sending && waiting);
     _next->setVisible(_digest.has_value());
+}
+
+int RegisterVerifyPageV2::resendSeconds() const
+{
+    const qint64 left = _resendAtMs - Clock::instance().nowMs();
+    return left > 0 ? int((left + 999) / 1000) : 0;
+}
+
+void RegisterVerifyPageV2::refreshResend()
+{
+    const int seconds = resendSeconds();
+    if (seconds > 0)
+        _resendIn->setText(S::login_code_resend_in(seconds));
+    else
+        _resendTicker.stop();
+    refreshSending();
 }
 
 QCoro::Task<> RegisterVerifyPageV2::_getVerifyCode()
@@ -209,9 +247,15 @@ QCoro::Task<> RegisterVerifyPageV2::_getVerifyCode()
     if (digest) {
         _digest = digest;
         _code->edit()->setFocus();
+        // Our own server writes codes to its outbox unless it was set up to mail them.
+        _sentNote->setText(
+            OwnServer::current().isEmpty() ? S::login_code_sent() : S::login_code_made_own_server());
+        _sentNote->show();
+        _resendAtMs = Clock::instance().nowMs() + kResendWaitMs;
+        _resendTicker.start();
     }
     _sending = false;
-    refreshSending();
+    refreshResend();
 }
 
 QCoro::Task<> RegisterVerifyPageV2::_startRegister()

@@ -6,6 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include <QTimer>
+
 #include <optional>
 
 class LoginInputBox;
@@ -29,6 +31,9 @@ public:
     int mode() const { return _mode; }
     const std::optional<QString> &digest() const { return _digest; }
     bool sending() const { return _sending; }
+    // Whole seconds until another code may be asked for (0: the button shows).
+    int resendSeconds() const;
+    static constexpr int kResendWaitMs = 60000;
 
     QCoro::Task<> _getVerifyCode();
     QCoro::Task<> _startRegister();
@@ -39,6 +44,7 @@ protected:
 private:
     void clearErrors();
     void refreshSending();
+    void refreshResend();
 
     int _mode;
     LoginPresenter *_presenter = nullptr;
@@ -47,6 +53,10 @@ private:
     LoginInputBox *_code = nullptr;
     DVTappable *_getCode = nullptr;
     ActivityIndicator *_spinner = nullptr;
+    QLabel *_resendIn = nullptr;
+    QLabel *_sentNote = nullptr;
+    qint64 _resendAtMs = 0;
+    QTimer _resendTicker;
     ProcessButton *_next = nullptr;
     std::optional<QString> _digest;
     bool _sending = false;

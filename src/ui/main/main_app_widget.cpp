@@ -4,8 +4,8 @@
 #include "core/async/fire_and_forget.h"
 #include "ui/home/home_page.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTimer>
-#include <QGuiApplication>
 #include <QTimer>
 
 MainAppWidget::MainAppWidget(RootPageHooks hooks, QWidget *parent)
@@ -52,12 +52,19 @@ void MainAppWidget::onPause()
 void MainAppWidget::checkForeground(Qt::ApplicationState appState)
 {
     QWidget *top = window();
-    const bool foreground = appState == Qt::ApplicationActive && !_windowHidden && top->isVisible()
-        && !(top->windowState() & Qt::WindowMinimized);
-    if (!foreground)
+    const bool shown = !_windowHidden && top->isVisible() && !(top->windowState() & Qt::WindowMinimized);
+    const bool foreground = appState == Qt::ApplicationActive && shown;
+    if (!foreground) {
         onPause();
-    else if (_state.lastPauseTime() > 0)
+        // Shown again but not active yet (the desktop activates on a click):
+        // lock now, or the page is readable until then.
+        if (shown && lockSet() && _state.showsLock(true, Clock::instance().nowMs()))
+            rebuild();
+    } else if (_state.lastPauseTime() > 0) {
         onResume();
+    }
+    if (foreground && _lockScreen && !_lockScreen->isAncestorOf(QApplication::focusWidget()))
+        _lockScreen->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void MainAppWidget::watchWindow()

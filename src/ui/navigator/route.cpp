@@ -172,7 +172,17 @@ void Route::paintEvent(QPaintEvent *)
         return;
     }
     QColor scrim = _scrimColor.isValid() ? _scrimColor : theme.color(ColorRole::Scrim);
-    scrim.setAlphaF(scrim.alphaF() * _progress);
+    // One dim layer at a time: an overlay opening above takes the dimming
+    // over as it comes in, so stacked sheets do not darken the page further.
+    double above = 0;
+    if (_navigator) {
+        const QList<Route *> &stack = _navigator->routes();
+        for (qsizetype i = stack.indexOf(this) + 1; i > 0 && i < stack.size(); ++i)
+            if (stack[i]->isOverlay() && stack[i]->isVisible()
+                && !(stack[i]->_scrimColor.isValid() && stack[i]->_scrimColor.alpha() == 0))
+                above = std::max(above, stack[i]->progress());
+    }
+    scrim.setAlphaF(scrim.alphaF() * _progress * (1 - above));
     p.fillRect(rect(), scrim);
 
     QColor panel = _panelColor;

@@ -94,8 +94,24 @@ TEST_F(AppLockFlowTest, ACodeSetInTheSettingsLocksTheAppAfterAMinuteAwayAndTheKe
     ASSERT_TRUE(waitFor([&] { return mainApp()->state().lastPauseTime() > 0; }));
     clock->clock->advanceMs(LocalAuthKit::Security_Auth_Interval + 1000);
     window->show();
-    ASSERT_TRUE(locked()) << "a minute hidden locks";
-    EXPECT_EQ(lockScreen()->geometry(), window->rect());
+    // Before any event is handled: X11 activates the window only on a click,
+    // and the page must not be readable until then.
+    // (The page itself, not a search: the lock of the last unlock may wait for its deletion.)
+    QPointer<QWidget> lock = mainApp()->lockScreen();
+    ASSERT_TRUE(lock && lock->isVisible()) << "a minute hidden locks the moment the window is shown";
+    EXPECT_EQ(lock->geometry(), window->rect());
+    {
+        // Opaque: the page beneath leaves no trace on the lock's surface.
+        const QImage surface = lock->grab().toImage();
+        const QRgb card = currentTheme().color(ColorRole::Card).rgb();
+        const QRgb canvas = currentTheme().color(ColorRole::Canvas).rgb();
+        const QRgb first = surface.pixelColor(0, 0).rgb();
+        ASSERT_TRUE(first == card || first == canvas) << "a theme colour, not the page mixed in";
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < surface.width(); x += 7)
+                ASSERT_EQ(surface.pixelColor(x, y).rgb(), first) << x << "," << y;
+    }
+    ASSERT_TRUE(locked());
     // The desktop activates the window it shows again; its keys go to the lock.
     QApplication::setActiveWindow(window.get());
     EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == codePanel(); }))
@@ -253,7 +269,6 @@ TEST_F(AppLockFlowTest, TheLockScreenFitsANarrowDarkWindow)
     ASSERT_TRUE(locked());
     ThemeState::instance().setThemeId(kThemeIdDark);
     pumpEvents(20);
-    lockScreen()->captureBackdrop();
     for (const char *key :
         { "auth_code_key_1", "auth_code_key_0", "auth_code_key_delete", "auth_code_unable" }) {
         QWidget *w = lockScreen()->findChild<QWidget *>(QString::fromLatin1(key));

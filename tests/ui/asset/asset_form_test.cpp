@@ -20,11 +20,14 @@
 #include "ui/main/app_routes.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
+#include "ui/navigator/overlay.h"
+#include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/dv_option_item.h"
 #include "ui/widget/dv_process_button.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +151,27 @@ TEST_F(AssetFormTest, CreatesACashAccountByKeysAndClicks)
     EXPECT_FALSE(all[0].creditInfo);
 }
 
+// Enter in a field saves, as the save button does; a refused save keeps the form.
+TEST_F(AssetFormTest, EnterInAFieldSavesTheForm)
+{
+    SubmitAssetCommonWidget::show(base, typeOf(1, 11, "Cash"), std::nullopt, std::nullopt);
+    QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
+    ASSERT_TRUE(form);
+    QApplication::setActiveWindow(host.get());
+    auto *money = find<QLineEdit>(form, "asset_money_input");
+    ASSERT_TRUE(money);
+    money->setFocus();
+    QTest::keyClick(money, Qt::Key_Return);
+    pumpEvents(5);
+    EXPECT_TRUE(form) << "without a name the save is refused";
+    type(form, "asset_name_input", QStringLiteral("Wallet"));
+    QTest::keyClick(find<QLineEdit>(form, "asset_name_input"), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(waitClosed(form));
+    const auto all = stored();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].name, QStringLiteral("Wallet"));
+}
+
 // The server took the account but this device could not store it: the form
 // says so once, closes instead of offering a save that would send a second
 // account, and a sync brings the account.
@@ -259,6 +283,33 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
         EXPECT_FALSE(clear && clear->isVisibleTo(form)) << r.clear;
     }
     EXPECT_EQ(form->stateDate(), -1);
+}
+
+// The statement-day sheet in a wide window and a narrow one: the sheet stays
+// shorter than the window and day 31 lies inside its panel.
+TEST_F(AssetFormTest, TheDaySheetShowsEveryDayWideAndNarrow)
+{
+    for (const QSize size : { QSize(1400, 800), QSize(500, 900) }) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        host->resize(size);
+        nav->setGeometry(QRect(QPoint(), size));
+        auto *sheet = new ChooseDateSheet(QStringLiteral("Day"), 31, 3, [](int) {});
+        OverlayOptions o;
+        o.routeName = QStringLiteral("ChooseDateSheet");
+        Route *route = pushOverlay(base, OverlayKind::Sheet, sheet, o);
+        route->setProgress(1);
+        pumpEvents(5);
+        auto *grid = sheet->findChild<AssetDayGrid *>();
+        ASSERT_TRUE(grid);
+        const QRect panel = route->panelRect();
+        EXPECT_LT(panel.height(), size.height() * 3 / 4) << "not the whole window";
+        const QRect last(grid->mapTo(route, grid->dayRect(31).topLeft()), grid->dayRect(31).size());
+        EXPECT_TRUE(panel.contains(last)) << "day 31 inside the panel";
+        const QRect first(grid->mapTo(route, grid->dayRect(1).topLeft()), grid->dayRect(1).size());
+        EXPECT_TRUE(panel.contains(first));
+        nav->pop();
+        pumpEvents(5);
+    }
 }
 
 TEST(SetCreditPayDateSheetTest, OpensOnItsValueAndSwitchingClearsTheMark)

@@ -10,6 +10,7 @@
 #include "assetrecord/setup/asset_record_setup.h"
 #include "common/time/local_date.h"
 #include "core/config/user_api_configs.h"
+#include "core/l10n/app_locale.h"
 #include "core/session/session_context.h"
 #include "database/asset_dao.h"
 #include "generated/l10n/s.h"
@@ -149,6 +150,18 @@ TEST(DebtHeader, CellsFollowTheSubtypeAndTheLoanInformation)
     EXPECT_EQ(cells[4].value, QStringLiteral("2024-01-02"));
     EXPECT_EQ(cells.back().caption, S::debtloan_finish_date());
     EXPECT_EQ(cells.back().value, S::common_not_set()) << "finished without a finish time";
+    // With every cell shown, no two captions read the same in any language.
+    loan.loanInfo->enddate = QStringLiteral("2024-06-02");
+    const std::pair<const char *, const char *> locales[]
+        = { { "zh", "CN" }, { "zh", "TW" }, { "zh", "HK" }, { "en", "US" } };
+    for (const auto &[language, country] : locales) {
+        const std::string locale = std::string(language) + "_" + country;
+        S::load(AppLocale::of(QString::fromLatin1(language), QString::fromLatin1(country)));
+        const QStringList shown = captions(debtHeaderCells(loan, 0));
+        EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size())
+            << locale << ": " << shown.join(QStringLiteral(" | ")).toStdString();
+    }
+    S::load(AppLocale::of(QStringLiteral("en"), QStringLiteral("US")));
 
     auto bill = [](int type, double money) {
         Bill b;

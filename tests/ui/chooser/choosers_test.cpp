@@ -21,6 +21,7 @@
 #include "ui/theme/theme_state.h"
 #include "ui/widget/sheet/sheet_title_widget.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -344,6 +345,46 @@ TEST_F(ChoosersTest, AccountGridPicksByKeysAndItsEmptySectionAddsAnAccount)
     QTest::keyClick(add, Qt::Key_Return);
     EXPECT_NE(topSheet<ChooseAssetTypeSheetV2>(), nullptr);
     EXPECT_EQ(picked.size(), 3) << "adding chose nothing";
+}
+
+// Tab from the sheet's first control reaches the tiles, with no stop that
+// shows nothing, and the arrows and Enter then pick an account.
+TEST_F(ChoosersTest, TabReachesTheAccountTilesWithoutAnInvisibleStop)
+{
+    putAccount(1, "现金");
+    putAccount(2, "钱包");
+    recordExpire(ChooseAssetLoader::refreshKey());
+    KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeGrid);
+    QList<qint64> picked;
+    ChooseAssetSheetOptions o;
+    o.canChooseNull = true;
+    o.onSelect = [&](const std::optional<Asset> &a) { picked << (a ? a->assetId : -1); };
+    auto *sheet = open(new ChooseAssetSheetV2(o));
+    AssetGridWidget *tiles = sheet->gridWidget();
+    ASSERT_NE(tiles, nullptr);
+    QApplication::setActiveWindow(host.get());
+    sheet->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    bool reached = false;
+    for (int i = 0; i < 12 && !reached; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Tab);
+        QWidget *f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        stops << f->objectName();
+        reached = f == tiles;
+        if (!reached && sheet->isAncestorOf(f)) {
+            EXPECT_NE(qobject_cast<QAbstractScrollArea *>(f), f)
+                << "a stop without a ring: " << stops.join(' ').toStdString();
+            EXPECT_TRUE(f->isVisible()) << f->objectName().toStdString();
+        }
+    }
+    ASSERT_TRUE(reached) << stops.join(' ').toStdString();
+    // From "No Account", Down reaches the first account and Enter picks it.
+    QTest::keyClick(tiles, Qt::Key_Home);
+    QTest::keyClick(tiles, Qt::Key_Down);
+    QTest::keyClick(tiles, Qt::Key_Return);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_GT(picked[0], 0);
 }
 
 TEST_F(ChoosersTest, AShortAccountListAsksTheServer)

@@ -148,6 +148,31 @@ TEST_F(NavigatorTest, OverlaysKeepThePageBelowVisibleWhilePagesCoverIt)
     (void)sheet;
 }
 
+// Sheets opened over sheets dim the page once: the corner away from every
+// panel looks the same under one, two or three of them.
+TEST_F(NavigatorTest, StackedOverlaysDimThePageOnce)
+{
+    const auto corner = [&] {
+        QCoreApplication::processEvents();
+        return host->grab().toImage().pixelColor(3, 3);
+    };
+    const QColor page = corner();
+    std::vector<QColor> dimmed;
+    for (const char *name : { "a", "b", "c" }) {
+        overlay(name[0] == 'b' ? RouteKind::Dialog : RouteKind::Sheet, name)->setProgress(1);
+        dimmed.push_back(corner());
+    }
+    EXPECT_NE(dimmed[0], page) << "one sheet dims the page";
+    for (size_t i = 1; i < dimmed.size(); ++i)
+        EXPECT_EQ(dimmed[i].name(), dimmed[0].name()) << i + 1 << " overlays";
+    nav->pop();
+    nav->pop();
+    for (int i = 0; i < 500 && nav->routes().size() > 2; ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(nav->routes().size(), 2);
+    EXPECT_EQ(corner().name(), dimmed[0].name()) << "the one left dims again";
+}
+
 TEST_F(NavigatorTest, SheetSitsAtTheBottomAndDialogInTheMiddle)
 {
     Route *sheet = overlay(RouteKind::Sheet, "s");

@@ -29,6 +29,7 @@
 #include "ui/widget/refreshindicator/pull_gesture.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -408,13 +409,23 @@ TEST_F(SavingPlanDetailTest, SortsPlannedCellsOpenTheDepositPageAndTheAlertComes
     tap(page->sortButton());
     EXPECT_EQ(page->entries().front().time, first);
 
-    // A planned cell opens the deposit page with its date and amount.
-    tapEntry(page, 0);
+    // A planned cell opens the deposit page with its date and amount, the
+    // amount taking the keys at once, the second time as the first.
+    QApplication::setActiveWindow(host.get());
     QPointer<SavingPlanDepositPage> depositPage;
-    ASSERT_TRUE(waitFor([&] { return (depositPage = find<SavingPlanDepositPage>()) != nullptr; }));
-    EXPECT_EQ(depositPage->amountText()->text(), QStringLiteral("10"));
-    nav->pop();
-    ASSERT_TRUE(waitFor([&] { return !depositPage; }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        tapEntry(page, round);
+        ASSERT_TRUE(waitFor([&] { return (depositPage = find<SavingPlanDepositPage>()) != nullptr; }));
+        EXPECT_EQ(depositPage->amountText()->text(), QStringLiteral("10"));
+        EXPECT_TRUE(waitFor([&] {
+            QWidget *f = QApplication::focusWidget();
+            return f && (f == depositPage->amountField() || depositPage->amountField()->isAncestorOf(f));
+        })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : "none");
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return !depositPage; }));
+    }
 
     // A deposit that reaches level 2 shows its alert; a second one at the same level does not.
     deposit(plan, 130, first);

@@ -375,7 +375,9 @@ void AssetListPage::onSortAsset(std::shared_ptr<Asset> account)
 void AssetListPage::onAdd()
 {
     if (!SessionContext::instance().signedIn()) {
+        // Said, then the way to do it: the sign-in page.
         toast(S::login_check_not());
+        openPage(Routes::kLoginV2);
         return;
     }
     openPage(Routes::kChooseAssetTypeSheetV2);

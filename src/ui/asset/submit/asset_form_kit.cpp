@@ -14,6 +14,7 @@
 #include "ui/widget/option_row_styles.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,7 +91,21 @@ ProcessButton *AssetFormFrame::addSaveButton(
     o.semanticsIdentifier = identifier;
     auto *button = new ProcessButton(text, o);
     addRow(button);
+    _saveButton = button;
     return button;
+}
+
+void AssetFormFrame::keyPressEvent(QKeyEvent *e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && _savesOnEnter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && _saveButton
+        && _saveButton->isVisible() && _saveButton->isEnabled()) {
+        // Through the button, so a save already running is not started twice.
+        _saveButton->click();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void AssetFormFrame::clearRows()

@@ -40,13 +40,19 @@ public:
     // Rows and gaps are rebuilt by some forms when their kind changes.
     void clearRows();
     QScrollArea *scrollArea() const { return _scroll; }
+    // Enter or Return that no field took presses the save button; forms whose
+    // Return moves to the next field leave it off.
+    void setSavesOnEnter(bool on) { _savesOnEnter = on; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QString _title;
+    QPointer<ProcessButton> _saveButton;
+    bool _savesOnEnter = false;
     QLabel *_titleLabel = nullptr;
     QScrollArea *_scroll = nullptr;
     QVBoxLayout *_column = nullptr;

@@ -14,9 +14,19 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kDayColumns = 7;
 constexpr int kDayPadding = 16;
+// A phone's cell at most: across a wide window the rows stay short enough
+// that every day fits under the title.
+constexpr double kMaxCellWidth = 72;
+
+double cellWidth(int width)
+{
+    return std::min(kMaxCellWidth, double(width - 2 * kDayPadding) / kDayColumns);
+}
 } // namespace
 
 AssetDayGrid::AssetDayGrid(int dayCount, int marked, std::function<void(int)> onChooseDay, QWidget *parent)
@@ -50,10 +60,11 @@ double AssetDayGrid::cellRatio(QSize window)
 
 QRect AssetDayGrid::dayRect(int day) const
 {
-    const double cw = double(width() - 2 * kDayPadding) / kDayColumns;
+    const double cw = cellWidth(width());
     const double ch = cw / cellRatio(window() ? window()->size() : size());
+    const double left = (width() - kDayColumns * cw) / 2;
     const int i = day - 1;
-    return QRectF(kDayPadding + (i % kDayColumns) * cw, (i / kDayColumns) * ch, cw, ch).toRect();
+    return QRectF(left + (i % kDayColumns) * cw, (i / kDayColumns) * ch, cw, ch).toRect();
 }
 
 QSize AssetDayGrid::sizeHint() const
@@ -63,7 +74,7 @@ QSize AssetDayGrid::sizeHint() const
 
 int AssetDayGrid::heightForWidth(int width) const
 {
-    const double cw = double(width - 2 * kDayPadding) / kDayColumns;
+    const double cw = cellWidth(width);
     const double ch = cw / cellRatio(window() ? window()->size() : QSize(width, width));
     const int rows = (_count + kDayColumns - 1) / kDayColumns;
     return int(std::ceil(rows * ch)) + kDayPadding;

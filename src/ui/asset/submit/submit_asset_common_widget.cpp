@@ -280,6 +280,8 @@ void SubmitAssetCommonWidget::rebuild()
                 self->onSave();
         },
         QStringLiteral("asset_save_button"));
+    // Enter in a field saves the account, as the button does.
+    setSavesOnEnter(true);
     _save->setProcessing(_isSaving);
     refreshValues();
 }
@@ -424,9 +426,9 @@ QCoro::Task<> SubmitAssetCommonWidget::chooseLimit()
     };
     auto *sheet = new SimpleOptionListSheet(o);
     *held = sheet;
-    OverlayOptions overlay;
-    overlay.routeName = QStringLiteral("credit_limit_options");
-    overlay.contentPaintsPanel = true;
+    // The sheet's own options: a panel of its own only where it paints one.
+    OverlayOptions overlay
+        = sheet->overlayOptions(window() ? window()->size() : size(), QStringLiteral("credit_limit_options"));
     co_await showOverlay(this, OverlayKind::Sheet, sheet, overlay);
     if (!self)
         co_return;
@@ -436,7 +438,8 @@ QCoro::Task<> SubmitAssetCommonWidget::chooseLimit()
         auto typed = std::make_shared<std::optional<QString>>();
         // Built before the co_await: GCC 12 destroys its temporaries twice.
         auto dialog = showTextFieldDialogV2(
-            this, std::nullopt, QString(), formatMoney(0), [typed](const QString &t) { *typed = t; }, field);
+            this, S::account_credit_limit(), QString(), formatMoney(0),
+            [typed](const QString &t) { *typed = t; }, field);
         co_await std::move(dialog);
         if (self && *typed)
             self->setCreditLimit(DVMoneyFormatter::string2Double(typed->value().trimmed()), std::nullopt);
@@ -501,9 +504,9 @@ QCoro::Task<> SubmitAssetCommonWidget::chooseGroup()
     };
     auto *sheet = new SimpleOptionListSheet(o);
     *held = sheet;
-    OverlayOptions overlay;
-    overlay.routeName = QStringLiteral("asset_group_options");
-    overlay.contentPaintsPanel = true;
+    // The sheet's own options: a panel of its own only where it paints one.
+    OverlayOptions overlay
+        = sheet->overlayOptions(window() ? window()->size() : size(), QStringLiteral("asset_group_options"));
     co_await showOverlay(this, OverlayKind::Sheet, sheet, overlay);
 }
 

@@ -29,6 +29,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using HomeMobileRules::AppBarActions;
 using HomeMobileRules::appBarActions;
 using HomeMobileRules::kBaoXiao;
@@ -41,6 +43,9 @@ using HomeMobileRules::kWeekly;
 
 namespace {
 constexpr int kLoginCardHeight = 52;
+constexpr int kLoginTextLeft = 16;
+constexpr int kLoginTextRight = 40;
+constexpr int kLoginTextVertical = 12;
 constexpr int kHeadGap = 12;
 
 void paintChevronDown(QPainter &p, const QPointF &c, double size, const QColor &color)
@@ -74,6 +79,22 @@ QSize HomeLoginTipsCard::sizeHint() const
     return { 320, kLoginCardHeight };
 }
 
+int HomeLoginTipsCard::neededHeight(int width) const
+{
+    const QFontMetrics fm(currentTheme().font(TextRole::BodyMedium));
+    const QRect need
+        = fm.boundingRect(QRect(0, 0, std::max(1, width - kLoginTextLeft - kLoginTextRight), 10000),
+            Qt::AlignLeft | Qt::TextWordWrap, S::login_tip_without_login_hint());
+    return std::max(kLoginCardHeight, need.height() + 2 * kLoginTextVertical);
+}
+
+void HomeLoginTipsCard::resizeEvent(QResizeEvent *e)
+{
+    DVTappable::resizeEvent(e);
+    if (const int h = neededHeight(width()); h != height())
+        setFixedHeight(h);
+}
+
 void HomeLoginTipsCard::paintEvent(QPaintEvent *)
 {
     const AppTheme &theme = currentTheme();
@@ -84,9 +105,9 @@ void HomeLoginTipsCard::paintEvent(QPaintEvent *)
     p.fillPath(path, cardBgColorV2(theme));
     p.setFont(theme.font(TextRole::BodyMedium));
     p.setPen(primaryTextColorV2(theme));
-    const QRect text = rect().adjusted(16, 0, -40, 0);
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-        p.fontMetrics().elidedText(S::login_tip_without_login_hint(), Qt::ElideRight, text.width()));
+    // Wrapped rather than cut: a longer language needs a second line.
+    const QRect text = rect().adjusted(kLoginTextLeft, 0, -kLoginTextRight, 0);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, S::login_tip_without_login_hint());
     paintChevronRight(p, QPointF(width() - 22, height() / 2.0), 18, secondaryTextColorV2(theme));
     if (hasFocus()) {
         p.setPen(QPen(theme.color(ColorRole::AccentV2), 1));

@@ -10,9 +10,12 @@ class HomeLoginTipsCard : public DVTappable {
 public:
     explicit HomeLoginTipsCard(QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    // Tall enough for the whole note at `width`, wrapped.
+    int neededHeight(int width) const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 };
 
 // The bill tab's period button: a glass pill with the period's title and a

@@ -31,22 +31,23 @@ LeftSideHeaderPC::LeftSideHeaderPC(std::optional<User> user, QWidget *parent)
 {
     setObjectName(QStringLiteral("left_side_header"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
+    setCursor(Qt::PointingHandCursor);
     if (!_user) {
-        setEnabled(false);
-        setFocusPolicy(Qt::NoFocus);
+        // Trying the app out: the place a person looks for their account offers the sign-in.
+        setSemanticsLabel(S::login_tip_now());
         setFixedHeight(kEmptyHeaderHeight);
+        setOnTap([this] { NamedRoutes::push(Routes::kLoginV2, {}, this); });
         return;
     }
     _days = usedForDaysText(_user->dayCount());
     setSemanticsLabel(nameText());
     setFixedHeight(sizeHint().height());
-    setCursor(Qt::PointingHandCursor);
     setOnTap([this] {
         NamedRoutes::push(Routes::kAccountInfo, { { QStringLiteral("isV2"), false } }, this);
     });
     // The avatar arrives later than the first paint.
     connect(&NetworkImageCache::instance(), &NetworkImageCache::ready, this, qOverload<>(&QWidget::update));
-    connect(&ThemeState::instance(), &ThemeState::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
 QString LeftSideHeaderPC::nameText() const
@@ -74,12 +75,22 @@ void LeftSideHeaderPC::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), themeColor(ColorRole::Card));
-    if (!_user)
-        return;
     const QRectF avatar(kHeaderPadding.left(), kHeaderPadding.top(), 2 * kAvatarRadius, 2 * kAvatarRadius);
     p.setPen(Qt::NoPen);
     p.setBrush(themeColor(ColorRole::SubtleBgV2));
     p.drawEllipse(avatar);
+    const int textWidth = width() - kHeaderPadding.left() - kHeaderPadding.right();
+    if (!_user) {
+        // An empty avatar and the invitation under it, where the name goes.
+        const QFont nf = nameFont();
+        const QFontMetrics nm(nf);
+        p.setFont(nf);
+        p.setPen(themeColor(ColorRole::AccentV2));
+        p.drawText(
+            QRect(kHeaderPadding.left(), int(avatar.bottom()) + kHeaderLineGap, textWidth, nm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, nm.elidedText(S::login_tip_now(), Qt::ElideRight, textWidth));
+        return;
+    }
     const QString url = _user->avatar.value_or(QString());
     if (!url.isEmpty()) {
         p.save();
@@ -90,7 +101,6 @@ void LeftSideHeaderPC::paintEvent(QPaintEvent *)
         NetworkImageWrapper::paintCached(p, avatar, url);
         p.restore();
     }
-    const int textWidth = width() - kHeaderPadding.left() - kHeaderPadding.right();
     int y = int(avatar.bottom()) + kHeaderLineGap;
     const QFont nf = nameFont();
     const QFontMetrics nm(nf);

@@ -5,9 +5,10 @@
 
 #include <optional>
 
-// The head of the left column: without a user record an empty block; with
-// one, the avatar, the name and how many days the user has used the app.
-// Pressing it opens the account information page.
+// The head of the left column: without a user record an empty avatar and
+// "Log in now", which opens the sign-in page; with one, the avatar, the name
+// and how many days the user has used the app, which open the account
+// information page.
 class LeftSideHeaderPC : public DVTappable {
     Q_OBJECT
 public:

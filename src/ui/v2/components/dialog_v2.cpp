@@ -202,13 +202,14 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent)
     bar->addButton(_confirm, split);
     column->addWidget(bar);
     // Focus given to a dialog without fields of its own lands on its confirm
-    // button, so Enter confirms and Tab reaches cancel.
+    // button, so Enter confirms and Tab reaches cancel; a question whose
+    // confirm destroys something starts on cancel, so Enter keeps it.
     const auto fields = _o.content ? _o.content->findChildren<QWidget *>() : QList<QWidget *>();
     const bool hasField = std::any_of(fields.begin(), fields.end(), [](const QWidget *w) {
         return w->focusPolicy() & Qt::TabFocus;
     }) || (_o.content && (_o.content->focusPolicy() & Qt::TabFocus));
     if (!hasField)
-        setFocusProxy(_o.focusCancel && _cancel ? static_cast<QWidget *>(_cancel) : _confirm);
+        setFocusProxy((_o.focusCancel || _o.isDanger) && _cancel ? static_cast<QWidget *>(_cancel) : _confirm);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 

@@ -34,6 +34,8 @@ TEST_F(LeftSideTest, SignedOutTheColumnShowsOnlyWhatNeedsNoAccount)
         ASSERT_TRUE(side.header());
         EXPECT_FALSE(side.header()->user());
         EXPECT_EQ(side.header()->height(), 120);
+        EXPECT_TRUE(side.header()->isEnabled()) << "it offers the sign-in";
+        EXPECT_EQ(side.header()->accessibleName(), S::login_tip_now());
         EXPECT_EQ(item(&side, "bills")->title(), QStringLiteral("Bill"));
     }
 }
@@ -86,6 +88,9 @@ TEST_F(LeftSideTest, ASwitchTurnedOffHidesItsItemAtOnceButKeepsTheKey)
 TEST_F(LeftSideTest, TheHeaderFollowsTheAccountEvents)
 {
     auto *side = root(new PcLeftSide(false));
+    // Signed out (trying the app out), the head leads to the sign-in.
+    tap(side->header());
+    EXPECT_EQ(topRoute(), Routes::kLoginV2);
     signIn(QStringLiteral("u-1"), QStringLiteral("  Amy Lee \t"), 0);
     eventBus().sendEvent(QStringLiteral("account.change"), true);
     pumpEvents(1);

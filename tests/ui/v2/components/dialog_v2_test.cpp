@@ -93,25 +93,33 @@ TEST_F(DialogV2Test, ConfirmClosesFirstThenRunsTheCallbackUnlessKept)
 
 // A message dialog opened from the keyboard is answered from it: Enter
 // confirms, Tab reaches cancel and Enter there cancels.
-TEST_F(DialogV2Test, AMessageDialogIsAnsweredByTheKeyboard)
+// Enter answers the button that has focus: confirm for a plain question, but
+// cancel for one whose confirm destroys something (a discard, a delete).
+TEST_F(DialogV2Test, AMessageDialogIsAnsweredByTheKeyboardStartingOnTheSafeAnswer)
 {
-    for (bool toCancel : { false, true }) {
-        SCOPED_TRACE(toCancel ? "Tab, Enter" : "Enter");
-        int confirmed = 0;
-        DVDialogV2TextOptions o = textOptions(true, std::nullopt, true);
-        o.onConfirm = [&confirmed] { ++confirmed; };
-        auto task = DVDialogV2::show(home, DVDialogV2::text("m", "t", o));
-        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == find("confirm_delete_button"); }))
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
-                                            : "none");
-        if (toCancel) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            ASSERT_EQ(QApplication::focusWidget(), find("dialog_v2_cancel_button"));
+    for (bool danger : { false, true }) {
+        for (bool tabFirst : { false, true }) {
+            SCOPED_TRACE(
+                testing::Message() << (danger ? "danger " : "plain ") << (tabFirst ? "Tab, Enter" : "Enter"));
+            int confirmed = 0;
+            DVDialogV2TextOptions o = textOptions(true, std::nullopt, danger);
+            o.onConfirm = [&confirmed] { ++confirmed; };
+            auto task = DVDialogV2::show(home, DVDialogV2::text("m", "t", o));
+            const QString first = danger ? "dialog_v2_cancel_button" : "confirm_delete_button";
+            const QString other = danger ? "confirm_delete_button" : "dialog_v2_cancel_button";
+            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == find(first); }))
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                : "none");
+            if (tabFirst) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), find(other));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            awaitTask(std::move(task));
+            const bool confirmWasFocused = danger == tabFirst;
+            EXPECT_EQ(confirmed, confirmWasFocused ? 1 : 0);
+            EXPECT_EQ(nav->depth(), 1);
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        awaitTask(std::move(task));
-        EXPECT_EQ(confirmed, toCancel ? 0 : 1);
-        EXPECT_EQ(nav->depth(), 1);
     }
 }
 

@@ -332,6 +332,19 @@ TEST_F(SearchPagesTest, PagesAddUpToTheWholeSearchWithItsFiguresToTheCent)
         // The amount, and the foreign amount of the currency bills.
         { "amount keyword", [](SearchCriteria &c) { c.keyword = QStringLiteral("10"); }, true },
         { "tag name keyword", [](SearchCriteria &c) { c.keyword = QStringLiteral("blue"); }, true },
+        // Only the first book has the category and the tag: each book's totals keep its own match.
+        { "category name keyword in two books",
+            [](SearchCriteria &c) {
+                c.keyword = QStringLiteral("food");
+                c.books = { bookWithId(2), bookWithId(1) };
+            },
+            true },
+        { "tag name keyword in two books",
+            [](SearchCriteria &c) {
+                c.keyword = QStringLiteral("blue");
+                c.books = { bookWithId(2), bookWithId(1) };
+            },
+            true },
         { "keyword and an account",
             [](SearchCriteria &c) {
                 c.keyword = QStringLiteral("note");

@@ -1,3 +1,6 @@
+#include "app/backup.h"
+#include "app/certificate.h"
+#include "app/kept_port.h"
 #include "app/server.h"
 #include "common/deploy/deploy_settings.h"
 #include "common/deploy/package.h"
@@ -37,10 +40,22 @@ int main(int argc, char **argv)
     QCommandLineOption configOpt(QStringList { "c", "config" }, "Configuration file (JSON).", "FILE");
     QCommandLineOption dataOpt(QStringList { "d", "data" }, "Data folder (database, outbox, files).", "DIR");
     QCommandLineOption listenOpt("listen", "Address to listen on (default 127.0.0.1).", "ADDRESS");
-    QCommandLineOption portOpt(QStringList { "p", "port" }, "Port (0: any free port).", "PORT");
+    QCommandLineOption portOpt(QStringList { "p", "port" },
+        "Port (0: any free port; default: the configured one, else the one kept in the data folder, else "
+        "8470).",
+        "PORT");
     QCommandLineOption portFileOpt(
         "port-file", "Write the port listened on to this file once ready.", "FILE");
-    parser.addOptions({ configOpt, dataOpt, listenOpt, portOpt, portFileOpt });
+    QCommandLineOption makeCertOpt("make-certificate",
+        "Make a key and a self-signed certificate for this machine's names and addresses, print its "
+        "fingerprint and exit.");
+    QCommandLineOption certNameOpt(
+        "cert-name", "A further host name or address for --make-certificate (repeatable).", "NAME");
+    QCommandLineOption fingerprintOpt("fingerprint", "Print the TLS certificate's fingerprint and exit.");
+    QCommandLineOption backupOpt(
+        "backup", "Write a consistent copy of the SQLite database to FILE (while running) and exit.", "FILE");
+    parser.addOptions({ configOpt, dataOpt, listenOpt, portOpt, portFileOpt, makeCertOpt, certNameOpt,
+        fingerprintOpt, backupOpt });
     parser.process(app);
 
     DeploySettings::load();
@@ -61,19 +76,70 @@ int main(int argc, char **argv)
         config.dataDir = parser.value(dataOpt);
     if (parser.isSet(listenOpt))
         config.listenAddress = parser.value(listenOpt);
-    if (parser.isSet(portOpt))
-        config.port = parser.value(portOpt).toInt();
+    std::optional<int> explicitPort;
+    if (parser.isSet(portOpt)) {
+        bool ok = false;
+        explicitPort = parser.value(portOpt).toInt(&ok);
+        if (!ok)
+            explicitPort = -1; // refused by finish() below
+    }
+    const bool makeCert = parser.isSet(makeCertOpt);
+    if (makeCert && !config.tls()) {
+        config.tlsCert = QStringLiteral("cert.pem");
+        config.tlsKey = QStringLiteral("key.pem");
+    }
+    if (explicitPort)
+        config.port = *explicitPort;
     error = config.finish();
     if (!error.isEmpty()) {
         std::fprintf(stderr, "dovane-server: %s\n", qPrintable(error));
         return 2;
     }
+    if (makeCert || (config.tlsMake && config.tls() && !QFile::exists(config.tlsCert))) {
+        QStringList names = ServerCertificate::defaultNames(config.listenAddress);
+        for (const QString &n : parser.values(certNameOpt))
+            if (!names.contains(n, Qt::CaseInsensitive))
+                names.prepend(n);
+        if (!ServerCertificate::make(config.tlsCert, config.tlsKey, names, &error)) {
+            std::fprintf(stderr, "dovane-server: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("certificate %s, key %s\nfor %s\n", qPrintable(config.tlsCert), qPrintable(config.tlsKey),
+            qPrintable(names.join(QStringLiteral(", "))));
+    }
+    if (makeCert || parser.isSet(fingerprintOpt)) {
+        const QString fp = config.tls() ? ServerCertificate::fingerprint(config.tlsCert) : QString();
+        if (fp.isEmpty()) {
+            std::fprintf(stderr, "dovane-server: no TLS certificate configured or readable\n");
+            return 1;
+        }
+        std::printf("SHA-256 fingerprint %s\n", qPrintable(fp));
+        return 0;
+    }
+    if (parser.isSet(backupOpt)) {
+        if (!writeBackup(config, parser.value(backupOpt), &error)) {
+            std::fprintf(stderr, "dovane-server: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("backup written to %s\n", qPrintable(parser.value(backupOpt)));
+        return 0;
+    }
+    config.port = KeptPort::choose(config, explicitPort);
 
     DovaneServer server(config);
     if (!server.start(&error)) {
         std::fprintf(stderr, "dovane-server: %s\n", qPrintable(error));
         return 1;
     }
+    KeptPort::keep(config.dataDir, server.port());
+    if (config.tls()) {
+        const QString fp = ServerCertificate::fingerprint(config.tlsCert);
+        std::printf("SHA-256 fingerprint %s\n", qPrintable(fp));
+        ServerLog::info(QStringLiteral("certificate fingerprint SHA-256 %1").arg(fp));
+    }
+    for (const QString &a : KeptPort::addressesForOthers(config.listenAddress, server.port(), config.tls()))
+        std::printf("reachable at %s\n", qPrintable(a));
+    std::fflush(stdout);
     if (parser.isSet(portFileOpt)) {
         QFile f(parser.value(portFileOpt));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))

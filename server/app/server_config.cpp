@@ -87,6 +87,8 @@ bool ServerConfig::readFile(const QString &path, QString *error)
     if (const auto t = o.find("tls"); t != o.end() && t->is_object()) {
         tlsCert = text(*t, "cert", tlsCert);
         tlsKey = text(*t, "key", tlsKey);
+        if (const auto m = t->find("make"); m != t->end() && m->is_boolean())
+            tlsMake = m->get<bool>();
     }
     if (const auto m = o.find("mail"); m != o.end() && m->is_object()) {
         mailMode = text(*m, "mode", mailMode);

@@ -15,7 +15,8 @@
 //   "database": { "driver": "sqlite" } or
 //               { "driver": "postgres", "host": "...", "port": 5432, "name": "...", "user": "...",
 //               "password": "..." },
-//   "tls": { "cert": "/path/cert.pem", "key": "/path/key.pem" },
+//   "tls": { "cert": "/path/cert.pem", "key": "/path/key.pem", "make": true },
+//                                            ("make": a self-signed pair made on first start)
 //   "mail": { "mode": "outbox" },            (or "smtp" with "host", "port", "security", "user",
 //                                             "password", "from"; security "starttls", "tls" or "none")
 //   "log_file": "/var/log/dovane-server.log",
@@ -33,6 +34,7 @@ struct ServerConfig {
     StoreOptions database; // sqlitePath defaults to <data_dir>/dovane.sqlite
     QString tlsCert;
     QString tlsKey;
+    bool tlsMake = false;
     QString mailMode = QStringLiteral("outbox");
     SmtpSettings smtp; // with mailMode "smtp"
     QString logFile;

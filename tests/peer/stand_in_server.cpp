@@ -1,11 +1,15 @@
 #include "peer/peer_worker.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <memory>
 
 QByteArray PeerRequest::header(const QByteArray &name) const
 {
@@ -188,6 +192,8 @@ void PeerWorker::answer(QTcpSocket *socket, const PeerRequest &req)
         socket->abort();
         return;
     }
+    if (fault == PeerFault::Silent)
+        return;
     if (fault == PeerFault::Http500)
         resp = PeerResponse::text("internal error", 500);
     if (fault == PeerFault::NotJson)
@@ -197,8 +203,44 @@ void PeerWorker::answer(QTcpSocket *socket, const PeerRequest &req)
     out += "Content-Type: " + resp.contentType + "\r\n";
     for (const auto &h : resp.headers)
         out += h.first + ": " + h.second + "\r\n";
+    QPointer<QTcpSocket> guard(socket);
+    if (fault == PeerFault::Endless) {
+        out += "Transfer-Encoding: chunked\r\n\r\n";
+        socket->write(out);
+        const QByteArray chunk
+            = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
+        auto *timer = new QTimer(socket);
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        connect(timer, &QTimer::timeout, socket, [guard, timer, chunk, started] {
+            if (!guard || started->elapsed() > StandInServer::kMaxDelayMs) {
+                timer->stop();
+                return;
+            }
+            // Only as fast as the client reads.
+            if (guard->bytesToWrite() < 4 * chunk.size())
+                guard->write(chunk);
+        });
+        timer->start(1);
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(resp.body.size()) + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
+    if (fault == PeerFault::Trickle) {
+        socket->write(out);
+        auto left = std::make_shared<QByteArray>(resp.body);
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [guard, timer, left] {
+            if (!guard || left->isEmpty()) {
+                timer->stop();
+                return;
+            }
+            guard->write(left->left(1));
+            left->remove(0, 1);
+        });
+        timer->start(std::clamp(delayMs, 1, StandInServer::kMaxDelayMs));
+        return;
+    }
     if (fault == PeerFault::ResetMidReply) {
         out += resp.body.left(resp.body.size() / 2);
         socket->write(out);
@@ -207,7 +249,6 @@ void PeerWorker::answer(QTcpSocket *socket, const PeerRequest &req)
         return;
     }
     out += resp.body;
-    QPointer<QTcpSocket> guard(socket);
     if (delayMs > 0) {
         QTimer::singleShot(std::min(delayMs, StandInServer::kMaxDelayMs), this, [guard, out] {
             if (guard)
@@ -342,7 +383,9 @@ void StandInServer::serve(const PeerRequest &request, PeerResponse *response, Pe
             if (it == _faults.end() || it->second.fault == PeerFault::None || it->second.times == 0)
                 continue;
             *fault = it->second.fault;
-            *delayMs = it->second.fault == PeerFault::Delay ? it->second.delayMs : 0;
+            *delayMs = it->second.fault == PeerFault::Delay || it->second.fault == PeerFault::Trickle
+                ? it->second.delayMs
+                : 0;
             if (it->second.times > 0)
                 --it->second.times;
             break;
@@ -369,7 +412,8 @@ PeerResponse StandInServer::control(const PeerRequest &request)
         static const std::map<std::string, PeerFault> names
             = { { "none", PeerFault::None }, { "http500", PeerFault::Http500 }, { "delay", PeerFault::Delay },
                   { "not_json", PeerFault::NotJson }, { "reset", PeerFault::ResetMidReply },
-                  { "drop", PeerFault::DropRequest } };
+                  { "drop", PeerFault::DropRequest }, { "trickle", PeerFault::Trickle },
+                  { "endless", PeerFault::Endless }, { "silent", PeerFault::Silent } };
         const auto it = names.find(body.value("fault", std::string("none")));
         if (it == names.end())
             return PeerResponse::json({ { "ok", false }, { "error", "unknown fault" } }, 400);

@@ -57,6 +57,9 @@ enum class PeerFault {
     NotJson, // answer 200 with a body that is not JSON
     ResetMidReply, // send half of the answer, then reset the connection
     DropRequest, // close the connection without answering
+    Trickle, // the headers, then the body one byte every delayMs
+    Endless, // a chunked body that never ends (bounded by kMaxDelayMs)
+    Silent, // read the request and never answer
 };
 
 class PeerWorker;

@@ -116,6 +116,11 @@ TestClient::Answer TestClient::postRaw(const QString &path, const QByteArray &bo
         tamper(headers);
     httplib::Client cli(_base.toStdString());
     cli.set_read_timeout(60, 0);
+    // This stand-in device takes any certificate: the app's own checks are
+    // what the TLS tests are about.
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+    cli.enable_server_certificate_verification(false);
+#endif
     httplib::Headers h;
     std::string contentType = "application/x-www-form-urlencoded";
     for (const auto &[k, v] : headers) {

@@ -1,5 +1,6 @@
 #include "support/real_server.h"
 
+#include "app/certificate.h"
 #include "app/daily_jobs.h"
 #include "common/deploy/deploy_settings.h"
 #include "common/deploy/security.h"
@@ -7,6 +8,9 @@
 #include "core/network/api_http_client.h"
 #include "modules/sync_store.h"
 #include "server/server_fixture.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
 
 struct RealServer::Impl {
     explicit Impl(Backend backend)
@@ -60,6 +64,37 @@ void RealServer::stop()
 bool RealServer::running() const
 {
     return _d->running;
+}
+
+void RealServer::makeOwnCertificate()
+{
+    ServerConfig &config = _d->fixture.config();
+    config.tlsCert = QDir(dataDir()).filePath(QStringLiteral("cert.pem"));
+    config.tlsKey = QDir(dataDir()).filePath(QStringLiteral("key.pem"));
+    QString error;
+    if (!ServerCertificate::make(config.tlsCert, config.tlsKey,
+            { QStringLiteral("localhost"), QStringLiteral("127.0.0.1") }, &error))
+        ADD_FAILURE() << error.toStdString();
+}
+
+QString RealServer::certificatePath() const
+{
+    return _d->fixture.config().tlsCert;
+}
+
+QString RealServer::fingerprint() const
+{
+    return ServerCertificate::fingerprint(certificatePath());
+}
+
+void RealServer::setPort(int port)
+{
+    _d->fixture.config().port = port;
+}
+
+int RealServer::port() const
+{
+    return _d->running ? _d->fixture.server().port() : 0;
 }
 
 QString RealServer::baseUrl() const

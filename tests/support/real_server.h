@@ -48,7 +48,19 @@ public:
     void stop();
     bool running() const;
 
-    // "http://127.0.0.1:<port>".
+    // From the next start on, https with a self-signed certificate of its
+    // own for 127.0.0.1 and localhost, made in its data folder as
+    // `dovane-server --make-certificate` makes one; each call makes a new one
+    // (the server's owner replacing it).
+    void makeOwnCertificate();
+    // The certificate served (PEM), and its fingerprint as the server prints it.
+    QString certificatePath() const;
+    QString fingerprint() const;
+    // The port of the next start (0: any free one), and the one listened on.
+    void setPort(int port);
+    int port() const;
+
+    // "http://127.0.0.1:<port>" (https with a certificate).
     QString baseUrl() const;
     QString dataDir() const;
     // Every host of the client at this server (OwnServer::apply), and the

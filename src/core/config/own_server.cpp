@@ -3,9 +3,11 @@
 #include "common/deploy/deploy_settings.h"
 #include "core/kv/kv.h"
 #include "core/network/api_http_client.h"
+#include "core/network/server_trust.h"
 
 #include <QHash>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -41,24 +43,63 @@ bool isThisMachine(const QString &host)
 }
 } // namespace
 
+OwnServer::AddressCheck OwnServer::examine(const QString &url)
+{
+    const QString text = url.trimmed();
+    const auto refuse = [](Refusal r, const QString &detail) { return AddressCheck { r, detail }; };
+    static const QRegularExpression shape(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://([^/?#]*)"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch())
+        return refuse(Refusal::NotAddress, text);
+    const QString scheme = m.captured(1).toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return refuse(Refusal::Scheme, m.captured(1));
+    // The port as typed: QUrl only says "invalid" for 99999, and takes 0.
+    const QString authority = m.captured(2).section(QLatin1Char('@'), -1);
+    const int colon = authority.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && colon > authority.lastIndexOf(QLatin1Char(']'))) {
+        const QString port = authority.mid(colon + 1);
+        bool ok = false;
+        const int n = port.toInt(&ok);
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+        if (!digits.match(port).hasMatch() || !ok || n < 1 || n > 65535)
+            return refuse(Refusal::Port, port);
+    }
+    const QUrl u(text, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty() || !u.userInfo().isEmpty() || u.hasQuery() || u.hasFragment())
+        return refuse(Refusal::NotAddress, text);
+    if (scheme == QLatin1String("http") && !isThisMachine(u.host()))
+        return refuse(Refusal::PlainHttp, u.host());
+    return {};
+}
+
 bool OwnServer::acceptable(const QString &url, QString *why)
 {
-    const QUrl u(url.trimmed(), QUrl::StrictMode);
-    auto refuse = [why](const QString &reason) {
-        if (why)
-            *why = reason;
-        return false;
-    };
-    if (!u.isValid() || u.host().isEmpty() || !u.userInfo().isEmpty() || u.hasQuery() || u.hasFragment())
-        return refuse(QStringLiteral("not a server address: %1").arg(url));
-    if (u.scheme() == QLatin1String("https"))
+    const AddressCheck c = examine(url);
+    if (c.refusal == Refusal::None)
         return true;
-    if (u.scheme() != QLatin1String("http"))
-        return refuse(QStringLiteral("the address must start with https:// (or http:// on this machine)"));
-    if (!isThisMachine(u.host()))
-        return refuse(QStringLiteral("plain http is only for a server on this machine; use https for %1")
-                          .arg(u.host()));
-    return true;
+    if (why) {
+        switch (c.refusal) {
+        case Refusal::NotAddress:
+            *why = QStringLiteral("not a server address: %1").arg(c.detail);
+            break;
+        case Refusal::Scheme:
+            *why = QStringLiteral(
+                "the address must start with https:// (or http:// on this machine), not %1://")
+                       .arg(c.detail);
+            break;
+        case Refusal::Port:
+            *why = QStringLiteral("%1 is not a port (1 to 65535)").arg(c.detail);
+            break;
+        case Refusal::PlainHttp:
+            *why = QStringLiteral("plain http is only for a server on this machine; use https for %1")
+                       .arg(c.detail);
+            break;
+        case Refusal::None:
+            break;
+        }
+    }
+    return false;
 }
 
 bool OwnServer::apply(const QString &url, QString *why)
@@ -128,6 +169,7 @@ QString OwnServer::chosen()
 
 void OwnServer::restoreChoice()
 {
+    ServerTrust::restore();
     if (!current().isEmpty())
         return;
     const QString url = chosen();

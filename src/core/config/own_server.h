@@ -6,9 +6,22 @@
 // hosts: requests, uploads, stored images, configuration files, resources
 // and usage events all go to its one address.
 namespace OwnServer {
+// What is wrong with an address typed for the server.
+enum class Refusal {
+    None,
+    NotAddress, // no scheme, no host, or more than a server's address
+    Scheme, // neither https nor http; `detail` is the scheme
+    Port, // not a number from 1 to 65535; `detail` is what was typed
+    PlainHttp, // http beyond this machine; `detail` is the host
+};
+struct AddressCheck {
+    Refusal refusal = Refusal::None;
+    QString detail;
+};
 // https to any host, or plain http only to this machine (127.0.0.0/8,
 // localhost, ::1): elsewhere the token would cross the network in the clear.
-// False with the reason when refused.
+AddressCheck examine(const QString &url);
+// The same as a yes or no, with an English reason when refused.
 bool acceptable(const QString &url, QString *why = nullptr);
 // Points every host at the server; false (and nothing changed) when the
 // address is refused.

@@ -3,6 +3,7 @@
 #include "common/time/clock.h"
 #include "core/config/app_paths.h"
 #include "core/functions.h"
+#include "core/network/server_trust.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -201,6 +202,8 @@ BillImageDownloadHelper::BillImageDownloadHelper()
     , _aborted(std::make_shared<std::atomic_bool>(false))
 {
     _http->setTransferTimeout(kTimeoutMs);
+    // Bill images may come from the own server, with its pinned certificate.
+    ServerTrust::guard(_http.get());
 }
 
 BillImageDownloadHelper::~BillImageDownloadHelper()

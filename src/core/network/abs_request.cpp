@@ -9,7 +9,9 @@
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
 #include "core/network/parser/record_readers.h"
+#include "core/network/server_trust.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
@@ -17,6 +19,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -177,6 +180,28 @@ QList<QPair<QByteArray, QByteArray>> AbsRequest::buildHeaders(const ApiEnvironme
     return h;
 }
 
+// ---- limits --------------------------------------------------------------
+
+qint64 AbsRequest::replyCapBytes(const QString &module, const QString &action)
+{
+    // A pull page: a thousand rows of the largest records, with room to spare.
+    if (module == QLatin1String("syncv2") && action == QLatin1String("pull"))
+        return 64LL * 1024 * 1024;
+    return 16LL * 1024 * 1024;
+}
+
+int AbsRequest::deadlineMs(int timeoutMs)
+{
+    // The transfer time-out counts only silence; a reply trickling in under it
+    // ends here.
+    return timeoutMs * 3;
+}
+
+namespace {
+// Above this a reply is parsed on a worker thread, so the window keeps moving.
+constexpr qsizetype kParseOnWorkerBytes = 256 * 1024;
+} // namespace
+
 // ---- failures ------------------------------------------------------------
 
 namespace {
@@ -248,6 +273,27 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
     }
     if (scope)
         scope->track(reply.get());
+    // A reply larger than the operation can sensibly give is cut off, never
+    // held: announced or received.
+    const qint64 cap = replyCapBytes(request.module, request.action);
+    auto tooLarge = std::make_shared<bool>(false);
+    QNetworkReply *raw = reply.get();
+    const auto checkSize = [raw, cap, tooLarge](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > cap || total > cap)) {
+            *tooLarge = true;
+            raw->abort();
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, checkSize] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            checkSize(0, length.toLongLong());
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, checkSize);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, raw, [raw] { raw->abort(); });
+    deadline.start(deadlineMs(client->timeoutMs()));
     // Qt 6.4 reports a request as sent once its headers are out, so a body
     // still going counts as sent only when the upload reaches its size; an
     // empty body has gone with the headers.
@@ -265,6 +311,7 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
             *sent = *sent || (bodySize > 0 && done >= bodySize);
         });
     co_await reply.get();
+    deadline.stop();
 
     if (RequestScope::abortedByScope(reply.get())) {
         // The owner is going away: report nothing, and resume the caller only
@@ -285,6 +332,13 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
         = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
     const QNetworkReply::NetworkError error = reply->error();
 
+    if (*tooLarge) {
+        client->interceptor().onError(reply.get());
+        warn(request, QStringLiteral("reply over %1 bytes").arg(cap));
+        if (!background)
+            env.toast(env.text(QStringLiteral("network_error_reply_too_large")));
+        co_return ApiReply {};
+    }
     // Transport failures.
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         client->interceptor().onError(reply.get());
@@ -312,6 +366,18 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
             + detailOf(request, status));
         co_return ApiReply {};
     }
+    if (error == QNetworkReply::SslHandshakeFailedError) {
+        client->interceptor().onError(reply.get());
+        warn(request, QStringLiteral("certificate: ") + reply->errorString());
+        NetworkStatus::instance().setOffline(true);
+        // Said even in the background: only the person can settle it.
+        const std::optional<ServerTrust::Verdict> v = ServerTrust::lastRefused(reply->url());
+        const bool changed = v && v->standing == ServerTrust::Standing::Changed;
+        if (!request.silent)
+            env.toast(env.text(changed ? QStringLiteral("server_trust_changed_short")
+                                       : QStringLiteral("server_trust_untrusted_short")));
+        co_return ApiReply {};
+    }
     if (error != QNetworkReply::NoError) {
         client->interceptor().onError(reply.get());
         warn(request, QStringLiteral("connection: ") + reply->errorString());
@@ -324,7 +390,11 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
 
     // The envelope.
     const QByteArray replyBody = reply->readAll();
-    Json envelope = parseJsonOrDiscarded(replyBody);
+    Json envelope;
+    if (replyBody.size() > kParseOnWorkerBytes)
+        envelope = co_await QtConcurrent::run([replyBody] { return parseJsonOrDiscarded(replyBody); });
+    else
+        envelope = parseJsonOrDiscarded(replyBody);
     if (envelope.is_discarded()) {
         reportFormatFailure(request, QStringLiteral("reply is not JSON or nests too deep"));
         co_return ApiReply {};

@@ -128,6 +128,10 @@ public:
     // The network round trip and the envelope; failures are reported here.
     static QCoro::Task<ApiReply> exchange(
         AbsRequest request, std::optional<QString> dataKey, int timeOutInSec);
+    // The most a reply to that operation may carry; a larger one is refused.
+    static qint64 replyCapBytes(const QString &module, const QString &action);
+    // The most a whole request may take, with the client's transfer time-out.
+    static int deadlineMs(int timeoutMs);
     // A reply the parser could not read: reported like a reply that is not JSON.
     static void reportFormatFailure(const AbsRequest &request, const QString &reason);
 

@@ -16,6 +16,15 @@ QString apiDefaultText(const QString &key)
         { QStringLiteral("network_error_common"), QStringLiteral("Request failed") },
         { QStringLiteral("network_error_connection"),
             QStringLiteral("Request failed. Please check your internet connection.") },
+        { QStringLiteral("network_error_reply_too_large"),
+            QStringLiteral("The server's answer is too large.") },
+        { QStringLiteral("server_trust_changed_short"),
+            QStringLiteral(
+                "The server's certificate has changed since you trusted it: the connection was refused.") },
+        { QStringLiteral("server_trust_untrusted_short"),
+            QStringLiteral(
+                "The server's certificate is not trusted. Choose the server again under Location to check "
+                "it.") },
     };
     return texts.value(key, key);
 }

@@ -6,6 +6,7 @@
 #include "core/l10n/language_manager.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
 #include "generated/l10n/s/network.h"
+#include "generated/l10n/s/server.h"
 
 QString ApiEnvironmentWiring::text(const QString &key)
 {
@@ -17,6 +18,12 @@ QString ApiEnvironmentWiring::text(const QString &key)
         return S::network_error_common();
     if (key == QLatin1String("network_error_connection"))
         return S::network_error_connection();
+    if (key == QLatin1String("network_error_reply_too_large"))
+        return S::network_error_reply_too_large();
+    if (key == QLatin1String("server_trust_changed_short"))
+        return S::server_trust_changed_short();
+    if (key == QLatin1String("server_trust_untrusted_short"))
+        return S::server_trust_untrusted_short();
     return apiDefaultText(key);
 }
 

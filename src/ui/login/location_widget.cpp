@@ -5,6 +5,7 @@
 #include "core/config/own_server.h"
 #include "core/functions.h"
 #include "core/login/location_state.h"
+#include "core/network/server_trust.h"
 #include "generated/l10n/s.h"
 #include "generated/l10n/s/common.h"
 #include "ui/settings/settings_kit.h"
@@ -15,6 +16,7 @@
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/option_row_styles.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +25,119 @@
 
 namespace location_widget_detail {
 constexpr double kRadius = 8;
+
+QString refusalText(const OwnServer::AddressCheck &c)
+{
+    switch (c.refusal) {
+    case OwnServer::Refusal::NotAddress:
+        return S::location_own_server_not_address(c.detail);
+    case OwnServer::Refusal::Scheme:
+        return S::location_own_server_bad_scheme(c.detail);
+    case OwnServer::Refusal::Port:
+        return S::location_own_server_bad_port(c.detail);
+    case OwnServer::Refusal::PlainHttp:
+        return S::location_own_server_plain_http(c.detail);
+    case OwnServer::Refusal::None:
+        break;
+    }
+    return {};
+}
+
+enum class TrustAnswer { No, Trust, PickFile, Forget };
+
+// The certificate as the person sees it: host, fingerprint, what to do.
+QCoro::Task<TrustAnswer> askTrust(QWidget *context, ServerTrust::Verdict v)
+{
+    const bool changed = v.standing == ServerTrust::Standing::Changed;
+    auto answer = std::make_shared<TrustAnswer>(TrustAnswer::No);
+    auto dialogRef = std::make_shared<QPointer<DVDialogV2>>();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QString where = v.host + QLatin1Char(':') + QString::number(v.port);
+    auto *message = new QLabel(changed ? S::server_trust_changed_body(where, v.fingerprint)
+                                       : S::server_trust_body(where, v.fingerprint));
+    message->setObjectName(QStringLiteral("server_trust_message"));
+    message->setWordWrap(true);
+    message->setTextFormat(Qt::PlainText);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(message);
+    if (!changed) {
+        auto *pick = new DialogV2TextButton(
+            S::server_trust_pick_file(), currentTheme().text(TextRole::BodyMedium),
+            [answer, dialogRef] {
+                *answer = TrustAnswer::PickFile;
+                if (*dialogRef)
+                    (*dialogRef)->close();
+            },
+            content, roleColor(ColorRole::AccentV2));
+        pick->setObjectName(QStringLiteral("server_trust_pick_file"));
+        column->addWidget(pick);
+    }
+    DVDialogV2Options d;
+    d.title = changed ? S::server_trust_changed_title() : S::server_trust_title();
+    d.content = content;
+    d.confirmText = changed ? S::server_trust_forget() : S::server_trust_confirm();
+    d.cancelText = S::common_cancel();
+    d.withCancel = true;
+    d.isDanger = changed;
+    d.onConfirm = [answer, changed] { *answer = changed ? TrustAnswer::Forget : TrustAnswer::Trust; };
+    auto *dialog = new DVDialogV2(std::move(d));
+    *dialogRef = dialog;
+    co_await DVDialogV2::show(context, dialog, QStringLiteral("server_trust_dialog"));
+    co_return *answer;
+}
+
+// Settles the certificate of an https server before it is chosen: true when
+// requests to it will be accepted (or it cannot be reached now, to be
+// checked again once it answers).
+QCoro::Task<bool> settleTrust(QPointer<QWidget> context, QString url)
+{
+    for (int round = 0; round < 4; ++round) {
+        const ServerTrust::Verdict v = co_await ServerTrust::check(url);
+        switch (v.standing) {
+        case ServerTrust::Standing::Trusted:
+        case ServerTrust::Standing::Pinned:
+            co_return true;
+        case ServerTrust::Standing::Unreachable:
+            // Chosen anyway: a server being set up may not run yet.
+            toast(S::server_trust_unreachable(v.host, v.reason));
+            co_return true;
+        case ServerTrust::Standing::Unknown:
+        case ServerTrust::Standing::Changed:
+            break;
+        }
+        if (!context)
+            co_return false;
+        const TrustAnswer a = co_await askTrust(context, v);
+        switch (a) {
+        case TrustAnswer::No:
+            co_return false;
+        case TrustAnswer::Trust:
+            ServerTrust::pin(url, v.certificate);
+            co_return true;
+        case TrustAnswer::Forget:
+            ServerTrust::forget(url);
+            continue; // asks about the new one
+        case TrustAnswer::PickFile: {
+            const QString path = QFileDialog::getOpenFileName(
+                context, S::server_trust_pick_file(), QString(), S::server_trust_file_filter());
+            if (path.isEmpty())
+                continue;
+            if (!ServerTrust::trustFile(path)) {
+                toast(S::server_trust_file_refused());
+                continue;
+            }
+            const ServerTrust::Verdict after = co_await ServerTrust::check(url);
+            if (after.standing == ServerTrust::Standing::Trusted)
+                co_return true;
+            toast(S::server_trust_file_not_enough());
+            continue;
+        }
+        }
+    }
+    co_return false;
+}
 
 } // namespace location_widget_detail
 
@@ -156,15 +271,37 @@ QCoro::Task<> LocationWidget::askOwnServer(QWidget *context)
     in.keepDialogIfConfirm = true;
     in.keyboardType = KeyboardType::text;
     in.maxLength = 300;
-    in.onConfirm = [text, dialogRef] {
-        if (!text)
+    auto busy = std::make_shared<bool>(false);
+    in.onConfirm = [text, dialogRef, busy] {
+        if (!text || *busy)
             return;
-        if (!LocationState::instance().chooseOwnServer(text->text())) {
-            toast(S::location_own_server_refused());
+        const QString url = text->text().trimmed();
+        const OwnServer::AddressCheck check = OwnServer::examine(url);
+        if (check.refusal != OwnServer::Refusal::None) {
+            toast(location_widget_detail::refusalText(check));
             return;
         }
-        if (*dialogRef)
-            (*dialogRef)->close();
+        const auto done = [dialogRef, url] {
+            if (!LocationState::instance().chooseOwnServer(url))
+                return;
+            if (*dialogRef)
+                (*dialogRef)->close();
+        };
+        if (!url.startsWith(QLatin1String("https"), Qt::CaseInsensitive)) {
+            done();
+            return;
+        }
+        *busy = true;
+        toast(S::location_own_server_checking());
+        fireAndForget(
+            [](QPointer<DVDialogV2> dialog, QString url, auto done,
+                std::shared_ptr<bool> busy) -> QCoro::Task<> {
+                const bool trusted = co_await location_widget_detail::settleTrust(dialog.get(), url);
+                *busy = false;
+                if (trusted)
+                    done();
+            }(*dialogRef, url, done, busy),
+            "own server trust");
     };
     in.onCancel = [dialogRef] {
         if (*dialogRef)

@@ -295,10 +295,19 @@ TEST_F(LoginFlowTest, TheLocationChoicePointsTheAppAtAnOwnServer)
     QPointer<LocationWidget> watched = row;
 
     openOwnServerDialog();
-    for (const char *refused : { "http://192.168.1.20:8470", "ftp://127.0.0.1", "not an address" }) {
+    // Each refusal says what is wrong with the address typed.
+    const std::pair<const char *, QString> refusals[] = {
+        { "http://192.168.1.20:8470", S::location_own_server_plain_http(QStringLiteral("192.168.1.20")) },
+        { "ftp://127.0.0.1", S::location_own_server_bad_scheme(QStringLiteral("ftp")) },
+        { "http://127.0.0.1:99999", S::location_own_server_bad_port(QStringLiteral("99999")) },
+        { "https://127.0.0.1:0", S::location_own_server_bad_port(QStringLiteral("0")) },
+        { "not an address", S::location_own_server_not_address(QStringLiteral("not an address")) },
+    };
+    for (const auto &[refused, said] : refusals) {
         SCOPED_TRACE(refused);
         enter(QString::fromLatin1(refused));
-        ASSERT_TRUE(waitFor([&] { return shown.contains(S::location_own_server_refused()); }));
+        ASSERT_TRUE(waitFor([&, said = said] { return shown.contains(said); }))
+            << shown.join(QLatin1Char('|')).toStdString();
         shown.clear();
         EXPECT_EQ(topName(), QStringLiteral("own_server_dialog")) << "kept open to correct the address";
         EXPECT_TRUE(OwnServer::current().isEmpty());

@@ -1,6 +1,7 @@
 #include "core/network/proxy/proxy_http_overrides.h"
 
 #include "core/network/api_environment.h"
+#include "core/network/server_trust.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -30,6 +31,7 @@ QNetworkAccessManager *ProxyHttpOverrides::createHttpClient()
     auto *client = new QNetworkAccessManager();
     // Without a proxy the client connects directly, never through a system proxy.
     client->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    ServerTrust::guard(client);
     if (testProxy && _setProxy(client, *testProxy)) {
         testProxy.reset();
         return client;

@@ -4,6 +4,7 @@
 #include "core/network/api_environment.h"
 #include "core/network/proxy/proxy_http_overrides.h"
 #include "core/network/reply_ptr.h"
+#include "core/network/server_trust.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
@@ -58,6 +59,7 @@ QCoro::Task<int> test(QString proxy, QString baseUrl, TestOptions options)
     // A client of the test's own: the proxy under test is set on it and on
     // nothing else, so no other request of the app can take it.
     std::unique_ptr<QNetworkAccessManager, LaterDeleter> client(new QNetworkAccessManager());
+    ServerTrust::guard(client.get());
     if (!ProxyHttpOverrides::_setProxy(client.get(), proxy)) {
         // Connecting directly instead would pass a proxy that was never used.
         co_return -1;

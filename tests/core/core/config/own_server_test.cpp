@@ -6,31 +6,43 @@
 
 namespace {
 
-TEST(OwnServerTest, PlainHttpOnlyToThisMachine)
+TEST(OwnServerTest, PlainHttpOnlyToThisMachineAndEachRefusalSaysWhatIsWrong)
 {
+    using R = OwnServer::Refusal;
     struct Case {
         const char *url;
-        bool accepted;
+        R refusal;
+        const char *detail;
     };
     const Case cases[] = {
-        { "https://books.example.org", true },
-        { "https://books.example.org:8443/", true },
-        { "http://127.0.0.1:8470", true },
-        { "http://127.9.9.9", true },
-        { "http://localhost:1234", true },
-        { "http://[::1]:8470", true },
-        { "http://192.168.1.10:8470", false },
-        { "http://books.example.org", false },
-        { "http://127.0.0.1.example.org", false },
-        { "ftp://127.0.0.1", false },
-        { "https://user:pw@books.example.org", false },
-        { "books.example.org", false },
-        { "", false },
+        { "https://books.example.org", R::None, "" },
+        { "https://books.example.org:8443/", R::None, "" },
+        { "https://[fd00::5]:8470", R::None, "" },
+        { "http://127.0.0.1:8470", R::None, "" },
+        { "http://127.9.9.9", R::None, "" },
+        { "http://localhost:1234", R::None, "" },
+        { "http://[::1]:8470", R::None, "" },
+        { "http://192.168.1.10:8470", R::PlainHttp, "192.168.1.10" },
+        { "http://books.example.org", R::PlainHttp, "books.example.org" },
+        { "http://127.0.0.1.example.org", R::PlainHttp, "127.0.0.1.example.org" },
+        { "ftp://127.0.0.1", R::Scheme, "ftp" },
+        { "http://127.0.0.1:99999", R::Port, "99999" },
+        { "https://books.example.org:0", R::Port, "0" },
+        { "https://books.example.org:84a", R::Port, "84a" },
+        { "https://books.example.org:", R::Port, "" },
+        { "https://user:pw@books.example.org", R::NotAddress, "https://user:pw@books.example.org" },
+        { "https://books.example.org/?q=1", R::NotAddress, "https://books.example.org/?q=1" },
+        { "books.example.org", R::NotAddress, "books.example.org" },
+        { "not an address", R::NotAddress, "not an address" },
+        { "", R::NotAddress, "" },
     };
     for (const Case &c : cases) {
+        const OwnServer::AddressCheck check = OwnServer::examine(QString::fromLatin1(c.url));
+        EXPECT_EQ(check.refusal, c.refusal) << c.url;
+        EXPECT_EQ(check.detail, QString::fromLatin1(c.detail)) << c.url;
         QString why;
-        EXPECT_EQ(OwnServer::acceptable(QString::fromLatin1(c.url), &why), c.accepted) << c.url;
-        EXPECT_EQ(why.isEmpty(), c.accepted) << c.url;
+        EXPECT_EQ(OwnServer::acceptable(QString::fromLatin1(c.url), &why), c.refusal == R::None) << c.url;
+        EXPECT_EQ(why.isEmpty(), c.refusal == R::None) << c.url;
     }
 }
 

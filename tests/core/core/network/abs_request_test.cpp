@@ -484,3 +484,66 @@ TEST_F(RequestProtocolTest, HostChangeReachesTheNextRequest)
 }
 
 } // namespace
+
+namespace {
+
+// A server that answers too much, too slowly or never: the app ends the
+// request, says why, and holds no more than the operation can need.
+TEST_F(RequestProtocolTest, AServerAnsweringTooMuchTooSlowlyOrNeverIsCutOff)
+{
+    signIn();
+    const QString tooLarge = QStringLiteral("The server's answer is too large.");
+    const auto timedOut = [](const char *status) {
+        return QStringLiteral("Request failed: Connection timed out(type=receiveTimeout) "
+                              "url=client/checkfeedback2,statusCode=%1")
+            .arg(QLatin1String(status));
+    };
+    const auto padded = [](qsizetype bytes) {
+        return Json { { "ec", 200 }, { "data", { { "pad", std::string(size_t(bytes), 'x') } } } };
+    };
+    const qint64 cap = AbsRequest::replyCapBytes(QStringLiteral("client"), QStringLiteral("checkfeedback2"));
+    struct Case {
+        const char *name;
+        std::function<void()> arm;
+        QStringList toasts;
+    };
+    const Case cases[] = {
+        { "announced beyond the cap", [&] { answer("client/checkfeedback2", padded(cap + 1024)); },
+            { tooLarge } },
+        { "a chunked answer without end",
+            [&] { server.setFault("/client/checkfeedback2", PeerFault::Endless, 1); }, { tooLarge } },
+        // Each byte comes well within the transfer time-out; the whole would
+        // take minutes.
+        { "a byte at a time",
+            [&] {
+                answer("client/checkfeedback2", padded(600));
+                server.setFault("/client/checkfeedback2", PeerFault::Trickle, 1, 10 * kMsPerSecond);
+            },
+            { timedOut("200") } },
+        { "never", [&] { server.setFault("/client/checkfeedback2", PeerFault::Silent, 1); },
+            { timedOut("null") } },
+    };
+    for (const Case &c : cases) {
+        toasts.clear();
+        c.arm();
+        // Megabytes on a busy machine: only the cases about time keep the
+        // shortened time-outs.
+        ApiHttpClient::setMsPerSecondForTest(c.toasts.contains(tooLarge) ? 1000 : kMsPerSecond);
+        const auto result = postEmpty(QStringLiteral("client"), QStringLiteral("checkfeedback2"));
+        EXPECT_EQ(result.ec, -1) << c.name;
+        EXPECT_EQ(toasts, c.toasts) << c.name;
+        server.clearFaults();
+    }
+
+    // A pull page may be larger than other answers, and is parsed whole.
+    toasts.clear();
+    ApiHttpClient::setMsPerSecondForTest(1000);
+    answer("syncv2/pull", padded(cap + 1024));
+    const auto pulled = postEmpty(QStringLiteral("syncv2"), QStringLiteral("pull"));
+    EXPECT_EQ(pulled.ec, 200);
+    ASSERT_TRUE(pulled.json.has_value());
+    EXPECT_EQ(pulled.json->at("pad").get<std::string>().size(), size_t(cap + 1024));
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// Choosing an own server whose certificate this computer does not know: the
+// sheet shows the host and fingerprint to compare, a confirmed certificate is
+// kept and not asked about again, a replaced one is refused with a word and
+// asked about anew once the old one is forgotten.
+#include "login_app_fixture.h"
+
+#include "core/config/own_server.h"
+#include "core/login/location_state.h"
+#include "core/network/server_trust.h"
+#include "generated/l10n/s.h"
+#include "support/real_server.h"
+#include "ui/navigator/named_routes.h"
+
+namespace {
+
+class ServerTrustFlowTest : public LoginAppFixture {
+protected:
+    void TearDown() override
+    {
+        setToastSink(nullptr);
+        ServerTrust::resetForTest();
+        OwnServer::resetForTest();
+        LocationState::instance().resetForTest();
+        real.stop();
+        LoginAppFixture::TearDown();
+    }
+    void enterOwnServer(const QString &address)
+    {
+        tap(QStringLiteral("location_row"));
+        ASSERT_TRUE(onTop(QStringLiteral("location_sheet")));
+        tap(QStringLiteral("location_own_server"));
+        ASSERT_TRUE(onTop(QStringLiteral("own_server_dialog"))) << topName().toStdString();
+        type(QStringLiteral("dv_input_v2_field"), address);
+        tap(QStringLiteral("confirm_delete_button"));
+    }
+    // The trust question, once it shows: its message.
+    QString trustMessage()
+    {
+        if (!waitFor([&] { return topName() == QLatin1String("server_trust_dialog"); }, 30000))
+            return {};
+        auto *label = find<QLabel>(QStringLiteral("server_trust_message"));
+        return label ? label->text() : QString();
+    }
+
+    RealServer real;
+};
+
+TEST_F(ServerTrustFlowTest, TheSheetShowsTheFingerprintAndKeepsTheConfirmedCertificate)
+{
+    installTestSigning();
+    real.makeOwnCertificate();
+    ASSERT_TRUE(real.start());
+    const QString url = real.baseUrl();
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(real.port());
+    start();
+    NamedRoutes::push(Routes::kLoginV2);
+    ASSERT_TRUE(onTop(Routes::kLoginV2));
+
+    enterOwnServer(url);
+    EXPECT_EQ(trustMessage(), S::server_trust_body(where, real.fingerprint()));
+    tap(QStringLiteral("confirm_delete_button"));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kLoginV2; }, 30000)) << topName().toStdString();
+    EXPECT_EQ(OwnServer::chosen(), url);
+    ASSERT_TRUE(ServerTrust::pinned(url).has_value());
+    EXPECT_EQ(ServerTrust::fingerprint(*ServerTrust::pinned(url)), real.fingerprint());
+
+    // Pinned: chosen again without a question.
+    enterOwnServer(url);
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kLoginV2; }, 30000)) << topName().toStdString();
+
+    // The server's owner makes a new certificate at the same address.
+    const int port = real.port();
+    real.stop();
+    real.makeOwnCertificate();
+    real.setPort(port);
+    ASSERT_TRUE(real.start());
+    enterOwnServer(url);
+    EXPECT_EQ(trustMessage(), S::server_trust_changed_body(where, real.fingerprint()));
+    tap(QStringLiteral("confirm_delete_button")); // forget the old one
+    // Asked about as a first one; refused this time, the address stays to correct.
+    EXPECT_EQ(trustMessage(), S::server_trust_body(where, real.fingerprint()));
+    EXPECT_FALSE(ServerTrust::pinned(url).has_value());
+    tap(QStringLiteral("dialog_v2_cancel_button"));
+    ASSERT_TRUE(onTop(QStringLiteral("own_server_dialog"))) << topName().toStdString();
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "modules/account_hooks.h"
 #include "modules/accounts.h"
+#include "modules/account_erase.h"
 
 #include "app/server.h"
 #include "app/smtp_sender.h"
@@ -415,9 +416,7 @@ Reply deleteAccount(Call &c)
         return refuse(ErrorCode::kWrongPassword, QStringLiteral("密码错误"));
     c.db().exec(QStringLiteral("DELETE FROM tokens WHERE user_id = ?"), { c.userId });
     AccountHooks::userDeleted(c.db(), c.userId);
-    // The row stays for the books it shares; it can no longer sign in.
-    c.db().exec(
-        QStringLiteral("UPDATE users SET email = NULL, password_hash = '' WHERE id = ?"), { c.userId });
+    AccountErase::eraseUser(c.ctx, c.db(), c.userId);
     ServerLog::info(QStringLiteral("user %1 closed the account").arg(c.userId));
     return ok();
 }

@@ -1,6 +1,8 @@
 #include "app/server.h"
+#include "common/rules/balance_adjustment.h"
 #include "common/time/clock.h"
 #include "http/operation.h"
+#include "modules/account_bills.h"
 #include "modules/account_hooks.h"
 #include "modules/bill_writes.h"
 #include "modules/money_account_rows.h"
@@ -279,7 +281,10 @@ std::optional<Json> adjustmentBill(
         { "category", nullptr },
         { "extra",
             Json { { "baoxiaoed", 0 }, { "baoxiaotime", 0 }, { "baoxiaov", -1 }, { "transfee", 0 },
-                { "flag", integer(diff.value("billflag", Json(0))).value_or(0) & 3 } } },
+                { "flag",
+                    integer(diff.value("billflag", Json(BalanceAdjustment::kDefaultFlags)))
+                            .value_or(BalanceAdjustment::kDefaultFlags)
+                        & 3 } } },
         { "fromact", nullptr }, { "targetact", nullptr }, { "packid", -1 }, { "platform", 0 },
         { "username", nullptr }, { "bookname", nullptr },
         { "images", images->is_array() && !images->empty() ? *images : Json() } };
@@ -371,6 +376,7 @@ Reply remove(Call &c)
             QStringLiteral("DELETE FROM money_accounts WHERE id = ? AND user_id = ?"), { *id, c.userId })
         == 0)
         return noAccount();
+    AccountBills::accountDeleted(c.db(), c.userId, *id);
     c.db().exec(
         QStringLiteral("DELETE FROM asset_lines WHERE asset_id = ? AND user_id = ?"), { *id, c.userId });
     // Cards that shared this one's limit keep their own from now on.

@@ -8,6 +8,7 @@
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/billpreview/bill_flag_dialog.h"
+#include "book/book_manager.h"
 #include "ui/category/choose/choose_category_sheet_v2.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/navigator/navigator.h"
@@ -310,7 +311,8 @@ QCoro::Task<> BillBatchModifyPage::_onChooseCategory()
         = BillBatchModifyOperation::chooserKind(_allBills) == BillBatchModifyOperation::CategoryKind::Income
         ? 1
         : 0;
-    const qint64 bookId = _choice.book ? _choice.book->bookId : -1;
+    const qint64 bookId = BillBatchModifyOperation::categoryBookOf(
+        _choice, _allBills, BookManager::instance().getCurrentBookId());
     auto picked = std::make_shared<std::optional<Category>>();
     // Builder, options and task are locals: GCC 12 destroys temporaries of a
     // co_await expression twice, and the shared state with them.

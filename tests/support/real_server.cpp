@@ -203,6 +203,17 @@ std::vector<Json> RealServer::bills(const QString &userId)
     return out;
 }
 
+QList<qint64> RealServer::categoryIds(const QString &userId)
+{
+    QList<qint64> out;
+    _d->fixture.server().context().store.transaction(Store::Kind::Read, [&](Sql &db) {
+        for (const Row &r : db.select(
+                 QStringLiteral("SELECT id FROM category WHERE shelf = ? ORDER BY id"), { QStringLiteral("u:") + userId }))
+            out << r.value(QStringLiteral("id")).toLongLong();
+    });
+    return out;
+}
+
 void RealServer::runDay(const QDate &day)
 {
     DailyJobs::runAll(_d->fixture.server().context(), day);

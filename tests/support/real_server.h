@@ -95,6 +95,9 @@ public:
     // and those of the books they are a member of), as stored.
     std::vector<Json> bills(const QString &userId);
 
+    // The ids of the categories the server keeps of the user's default book.
+    QList<qint64> categoryIds(const QString &userId);
+
     // The server's daily jobs for `day` (repeat tasks and instalment plans
     // due by then, among others), as its own daily thread runs them.
     void runDay(const QDate &day);

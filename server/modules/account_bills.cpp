@@ -19,7 +19,7 @@ void writeBack(Json &body, const Bill &b)
         if (*act)
             body[key] = toStd(**act);
         else
-            body.erase(key);
+            body.erase(std::string(key));
     }
 }
 

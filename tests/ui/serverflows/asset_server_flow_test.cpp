@@ -252,7 +252,7 @@ TEST_F(AssetServerFlowTest, ABalanceAdjustedFromTheDetailsReachesTheServer)
     EXPECT_EQ(local.value()[0].money, 30);
     EXPECT_TRUE(local.value()[0].isNotCount());
     double income = 0;
-    for (const StatSet &day : groupByMonthDay(local.value()))
+    for (const StatSet &day : CalendarDashboardRules::groupByMonthDay(local.value()))
         income = Decimal::add(income, day.pureIncome);
     EXPECT_EQ(income, 0);
     const std::vector<Json> onServer = real.bills(userId);

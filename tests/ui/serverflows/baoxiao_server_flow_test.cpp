@@ -14,6 +14,7 @@
 #include "ui/baoxiao/bx_manage_page.h"
 #include "ui/billfilter/baoxiao_pack_detail_page.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
 
 namespace {

@@ -1,6 +1,6 @@
+#include "modules/account_erase.h"
 #include "modules/account_hooks.h"
 #include "modules/accounts.h"
-#include "modules/account_erase.h"
 
 #include "app/server.h"
 #include "app/smtp_sender.h"

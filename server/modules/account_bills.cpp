@@ -31,7 +31,8 @@ int AccountBills::accountDeleted(Sql &sql, const QString &userId, qint64 account
     int removed = 0;
     // The id as text narrows the rows to read; the rule decides.
     for (const Row &r :
-        sql.select(QStringLiteral("SELECT id, body FROM sync_bill WHERE userid = ? AND deleted = 0 AND body LIKE ?"),
+        sql.select(
+            QStringLiteral("SELECT id, body FROM sync_bill WHERE userid = ? AND deleted = 0 AND body LIKE ?"),
             { userId, QStringLiteral("%") + QString::number(accountId) + QStringLiteral("%") })) {
         Json body = parseJsonOrDiscarded(r.value(QStringLiteral("body")).toString());
         std::optional<Bill> bill = body.is_object() ? Bill::fromJson(body) : std::nullopt;

@@ -27,8 +27,8 @@ void AccountErase::eraseUser(ServerContext &ctx, Sql &sql, const QString &userId
 {
     // Books they own go with them, whoever else wrote in them: a book
     // without its owner has nobody to invite, clear or delete it.
-    for (const QString &book :
-        column(sql, QStringLiteral("bookid"), QStringLiteral("SELECT bookid FROM book WHERE owner = ?"), { userId })) {
+    for (const QString &book : column(sql, QStringLiteral("bookid"),
+             QStringLiteral("SELECT bookid FROM book WHERE owner = ?"), { userId })) {
         const QString shelf = QStringLiteral("b:") + book;
         for (const char *table : { "sync_bill", "sync_gone", "category", "category_seeded" })
             sql.exec(QStringLiteral("DELETE FROM %1 WHERE shelf = ?").arg(QLatin1String(table)), { shelf });

@@ -138,16 +138,19 @@ QStringList RealServer::traces(const QString &userId, const QString &address)
             ? QStringLiteral("SELECT table_name AS t, column_name AS c FROM information_schema.columns "
                              "WHERE table_schema = current_schema() AND data_type IN ('text', 'character "
                              "varying') ORDER BY table_name, column_name")
-            : QStringLiteral("SELECT m.name AS t, p.name AS c FROM sqlite_master m, pragma_table_info(m.name) p "
-                             "WHERE m.type = 'table' AND p.type = 'TEXT' ORDER BY m.name, p.name");
+            : QStringLiteral(
+                "SELECT m.name AS t, p.name AS c FROM sqlite_master m, pragma_table_info(m.name) p "
+                "WHERE m.type = 'table' AND p.type = 'TEXT' ORDER BY m.name, p.name");
         for (const Row &r : db.select(list))
-            columns.emplace_back(r.value(QStringLiteral("t")).toString(), r.value(QStringLiteral("c")).toString());
+            columns.emplace_back(
+                r.value(QStringLiteral("t")).toString(), r.value(QStringLiteral("c")).toString());
         const QString quoted = QStringLiteral("%\"") + userId + QStringLiteral("\"%");
         for (const auto &[table, column] : columns) {
-            const auto r = db.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ? OR %2 = ? OR %2 = ? "
-                                                 "OR %2 LIKE ?")
-                                      .arg(table, column),
-                { userId, QStringLiteral("u:") + userId, address, quoted });
+            const auto r
+                = db.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ? OR %2 = ? OR %2 = ? "
+                                        "OR %2 LIKE ?")
+                             .arg(table, column),
+                    { userId, QStringLiteral("u:") + userId, address, quoted });
             if (r && r->value(QStringLiteral("n")).toInt() > 0)
                 out << table + QLatin1Char('.') + column;
         }
@@ -164,7 +167,8 @@ bool RealServer::storeFile(const User &who, const QString &key)
     img.fill(Qt::darkGreen);
     img.save(&buffer, "PNG");
     const char *why = "";
-    return StoredFiles::store(_d->fixture.server().context(), who.id, QStringLiteral("pictures"), key, png, &why)
+    return StoredFiles::store(
+               _d->fixture.server().context(), who.id, QStringLiteral("pictures"), key, png, &why)
         == 200;
 }
 
@@ -207,8 +211,8 @@ QList<qint64> RealServer::categoryIds(const QString &userId)
 {
     QList<qint64> out;
     _d->fixture.server().context().store.transaction(Store::Kind::Read, [&](Sql &db) {
-        for (const Row &r : db.select(
-                 QStringLiteral("SELECT id FROM category WHERE shelf = ? ORDER BY id"), { QStringLiteral("u:") + userId }))
+        for (const Row &r : db.select(QStringLiteral("SELECT id FROM category WHERE shelf = ? ORDER BY id"),
+                 { QStringLiteral("u:") + userId }))
             out << r.value(QStringLiteral("id")).toLongLong();
     });
     return out;

@@ -87,8 +87,9 @@ qint64 BillBatchModifyOperation::categoryBookOf(
 {
     if (choice.book)
         return choice.book->bookId;
-    if (!bills.isEmpty()
-        && std::all_of(bills.begin(), bills.end(), [&](const Bill &b) { return b.bookId == bills.first().bookId; }))
+    if (!bills.isEmpty() && std::all_of(bills.begin(), bills.end(), [&](const Bill &b) {
+            return b.bookId == bills.first().bookId;
+        }))
         return bills.first().bookId;
     return currentBookId;
 }

@@ -96,7 +96,8 @@ bool BookListPresenterImpl::needRefresh(const std::optional<QList<Book>> &list, 
 void BookListPresenterImpl::_report(quint64 load, int filter, std::optional<QList<Book>> list, bool finished)
 {
     if (_view && !_superseded(load))
-        _view->onGetList(list ? std::optional(withDefaultBook(std::move(*list), filter)) : std::nullopt, finished);
+        _view->onGetList(
+            list ? std::optional(withDefaultBook(std::move(*list), filter)) : std::nullopt, finished);
 }
 
 QList<Book> BookListPresenterImpl::withDefaultBook(QList<Book> list, int filter)

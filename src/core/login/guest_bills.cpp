@@ -18,8 +18,8 @@ std::optional<QString> nameOf(const std::vector<Category> &list, std::optional<q
 
 } // namespace
 
-std::optional<qint64> GuestBills::matchOf(const Category &guest, const std::optional<QString> &guestParentName,
-    const std::vector<Category> &userCategories)
+std::optional<qint64> GuestBills::matchOf(const Category &guest,
+    const std::optional<QString> &guestParentName, const std::vector<Category> &userCategories)
 {
     const bool sub = guest.level.value_or(1) == 2;
     std::optional<qint64> parentMatch;
@@ -42,13 +42,14 @@ QCoro::Task<int> GuestBills::takeUserCategories(QString userId)
     const QString table = CategoryDao::kTable;
     return DBProvider::db().run<int>([userId, guest, table](SqlConnection &c) {
         return c.transaction([&] {
-            const auto bills = c.rawQuery(
-                QStringLiteral("SELECT id, cateid FROM user_bill WHERE userid = '' AND bookid = -1 AND cateid > 0"));
+            const auto bills = c.rawQuery(QStringLiteral(
+                "SELECT id, cateid FROM user_bill WHERE userid = '' AND bookid = -1 AND cateid > 0"));
             if (bills.empty())
                 return 0;
             auto categoriesOf = [&](const QString &owner) {
                 std::vector<Category> out;
-                for (const Json &row : c.query(table, QStringLiteral("userid = ? AND bookid = -1"), { owner }))
+                for (const Json &row :
+                    c.query(table, QStringLiteral("userid = ? AND bookid = -1"), { owner }))
                     if (auto cat = CategoryDao::read(row))
                         out.push_back(*cat);
                 return out;

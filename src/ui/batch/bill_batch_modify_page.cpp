@@ -1,5 +1,6 @@
 #include "ui/batch/bill_batch_modify_page.h"
 
+#include "book/book_manager.h"
 #include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/batch/bill_batch_notifier.h"
@@ -8,7 +9,6 @@
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/billpreview/bill_flag_dialog.h"
-#include "book/book_manager.h"
 #include "ui/category/choose/choose_category_sheet_v2.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
 #include "ui/navigator/navigator.h"

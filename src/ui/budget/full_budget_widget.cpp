@@ -56,8 +56,7 @@ QFont budgetTitleFont()
 }
 
 FullBudgetWidget::FullBudgetWidget(const BudgetSetV2 &set, const DateFilter &period, const Book &book,
-    std::function<void()> onTap,
-    std::function<void(double)> onTapNotBudget, QWidget *parent)
+    std::function<void()> onTap, std::function<void(double)> onTapNotBudget, QWidget *parent)
     : DVTappable(parent)
 {
     namespace d = full_budget_widget_detail;

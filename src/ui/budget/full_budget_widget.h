@@ -17,8 +17,8 @@ class QLabel;
 class FullBudgetWidget : public DVTappable {
     Q_OBJECT
 public:
-    FullBudgetWidget(const BudgetSetV2 &set, const DateFilter &period, const Book &book, std::function<void()> onTap,
-        std::function<void(double)> onTapNotBudget, QWidget *parent = nullptr);
+    FullBudgetWidget(const BudgetSetV2 &set, const DateFilter &period, const Book &book,
+        std::function<void()> onTap, std::function<void(double)> onTapNotBudget, QWidget *parent = nullptr);
 
     QString summaryText() const;
     QLabel *notBudgetRow() const { return _notBudget; }

@@ -162,7 +162,8 @@ TEST_F(AccountServerFlowTest, DeletingErasesEveryRowAndFileOfHersAndTheBooksSheO
 {
     const QString amy = QStringLiteral("amy@example.com");
     ASSERT_NO_FATAL_FAILURE(signUpAndStart(amy));
-    const RealServer::User bob = real.registerUser(QStringLiteral("bob@example.com"), QStringLiteral("bob pass"));
+    const RealServer::User bob
+        = real.registerUser(QStringLiteral("bob@example.com"), QStringLiteral("bob pass"));
     ASSERT_FALSE(bob.id.isEmpty());
     const qint64 family = real.createBook(elsewhere, QStringLiteral("家庭"));
     const qint64 bobs = real.createBook(bob, QStringLiteral("Bob"));

@@ -2,13 +2,13 @@
 // its details page, against dovane-server: the accounts page reads balances
 // from the server, so the server's balance follows the bills the device pushes.
 #include "assetrecord/assetline/asset_line_state.h"
+#include "common/money/decimal.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
-#include "common/money/decimal.h"
 #include "core/home_page/calendar_dashboard_rules.h"
 #include "core/home_page/home_switch_providers.h"
-#include "core/records/local_records.h"
 #include "core/home_page/left_side_index_provider.h"
+#include "core/records/local_records.h"
 #include "real_server_app_fixture.h"
 #include "ui/asset/detail/asset_detail_page.h"
 #include "ui/asset/group/asset_group_page.h"

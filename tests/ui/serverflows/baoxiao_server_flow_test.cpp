@@ -140,7 +140,8 @@ TEST_F(BaoxiaoServerFlowTest, AReimbursementAndItsCancellationMoveTheReceivingAc
     packRow.assetid = record->assetid;
     packRow.userid = record->userid;
     packRow.addPackBill(*record);
-    NamedRoutes::push(Routes::kBaoxiaoPackDetail, { { QStringLiteral("bill"), QVariant::fromValue(packRow) } });
+    NamedRoutes::push(
+        Routes::kBaoxiaoPackDetail, { { QStringLiteral("bill"), QVariant::fromValue(packRow) } });
     ASSERT_TRUE(onTopRoute(Routes::kBaoxiaoPackDetail));
     QPointer<BaoxiaoPackDetailPage> pack = window->findChild<BaoxiaoPackDetailPage *>();
     ASSERT_TRUE(pack);

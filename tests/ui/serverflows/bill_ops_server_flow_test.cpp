@@ -1,6 +1,7 @@
 // Bills typed on the home and then changed by the server's own operations
 // through their pages: batch modify and delete, and a refund, against
 // dovane-server; the server's copies and the device's agree.
+#include "core/book/book_list_presenter.h"
 #include "core/records/local_records.h"
 #include "core/routes/route_names.h"
 #include "real_server_app_fixture.h"
@@ -9,7 +10,6 @@
 #include "ui/batch/bill_batch_route_observer.h"
 #include "ui/category/choose/category_choose_model.h"
 #include "ui/category/choose/choose_category_sheet_v2.h"
-#include "core/book/book_list_presenter.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/refund/refund_submit_page.h"
 
@@ -140,10 +140,11 @@ TEST_F(BillOpsServerFlowTest, BatchCategoryChangeInASharedBookKeepsTheBillsInIt)
     ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
     const qint64 shared = real.createBook(elsewhere, QStringLiteral("Family"));
     ASSERT_GT(shared, 0);
-    const RealServer::User bob = real.registerUser(QStringLiteral("bob@example.com"), QStringLiteral("bob pass"));
+    const RealServer::User bob
+        = real.registerUser(QStringLiteral("bob@example.com"), QStringLiteral("bob pass"));
     Json invite;
-    ASSERT_EQ(
-        real.ask(elsewhere, QStringLiteral("book/invitecode"), { { "bookid", QString::number(shared) } }, &invite),
+    ASSERT_EQ(real.ask(elsewhere, QStringLiteral("book/invitecode"),
+                  { { "bookid", QString::number(shared) } }, &invite),
         200);
     ASSERT_EQ(real.ask(bob, QStringLiteral("book/addbycode"),
                   { { "v", QString::fromStdString(invite.value("v", std::string())) } }),

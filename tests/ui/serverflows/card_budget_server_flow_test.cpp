@@ -1,12 +1,12 @@
 // Bank cards and budgets through their pages against dovane-server: what the
 // pages save is what the server answers the next time it is asked.
+#include "core/book/book_list_presenter.h"
+#include "core/budget/budget_view_rules.h"
 #include "core/card/card_manage_presenter_impl.h"
 #include "core/network/api/budget_api.h"
 #include "core/network/api/card_api.h"
-#include "core/routes/route_names.h"
-#include "core/book/book_list_presenter.h"
-#include "core/budget/budget_view_rules.h"
 #include "core/records/local_records.h"
+#include "core/routes/route_names.h"
 #include "generated/l10n/s.h"
 #include "real_server_app_fixture.h"
 #include "ui/budget/budget_manage_page.h"

@@ -7,10 +7,10 @@
 #include "real_server_app_fixture.h"
 #include "ui/currency/choose_currency_list_sheet.h"
 #include "ui/currency/currency_item_delegate.h"
-#include "ui/widget/sheet/listsheet/list_sheet_view.h"
 #include "ui/currency/currency_list_model.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/settings/v2/setting_pages_v2.h"
+#include "ui/widget/sheet/listsheet/list_sheet_view.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ TEST_F(CurrencyServerFlowTest, TheSwitchShowsTheServersRatesAndANewBaseCurrencyI
     QWidget *dialog = nullptr;
     ASSERT_TRUE(waitFor([&] { return (dialog = find(QStringLiteral("base_currency_change_dialog"))); }));
     QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("confirm_delete_button")), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([] { return SessionContext::instance().baseCurrency() == QStringLiteral("USD"); }, 15000))
+    ASSERT_TRUE(
+        waitFor([] { return SessionContext::instance().baseCurrency() == QStringLiteral("USD"); }, 15000))
         << toasts.join('|').toStdString();
     EXPECT_EQ(SessionContext::instance().baseCurrency(), QStringLiteral("USD"))
         << toasts.join('|').toStdString();

@@ -42,7 +42,8 @@ protected:
                     }
                 }
             return false;
-        })) << text.toStdString() << " on " << topName().toStdString();
+        })) << text.toStdString()
+            << " on " << topName().toStdString();
         list->setFocus(Qt::TabFocusReason);
         list->setCurrentIndex(row);
         QTest::keyClick(list, Qt::Key_Return);
@@ -70,7 +71,8 @@ protected:
             return row >= 0;
         })) << bookId;
         const QModelIndex tile = list->grid()->model()->index(row, 0);
-        QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {}, list->grid()->visualRect(tile).center());
+        QTest::mouseClick(
+            list->grid()->viewport(), Qt::LeftButton, {}, list->grid()->visualRect(tile).center());
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
         ASSERT_EQ(BookManager::instance().getCurrentBookId(), bookId);
     }
@@ -100,8 +102,9 @@ TEST_F(DefaultBookServerFlowTest, ANewUserMakesARepeatTaskInTheDefaultBookAndSwi
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_task_add")));
     RepeatTaskSubmitPage *page = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        page = topName() == Routes::kRepeatTaskSubmit ? qobject_cast<RepeatTaskSubmitPage *>(nav()->top()->content())
-                                                      : nullptr;
+        page = topName() == Routes::kRepeatTaskSubmit
+            ? qobject_cast<RepeatTaskSubmitPage *>(nav()->top()->content())
+            : nullptr;
         return page && page->initLoaded();
     }));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("repeat_start_row")));
@@ -145,12 +148,14 @@ TEST_F(DefaultBookServerFlowTest, ANewUserMakesARepeatTaskInTheDefaultBookAndSwi
     ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; }));
 
     // Bob's shared book chosen, then the default book again from the same list.
-    const RealServer::User bob = real.registerUser(QStringLiteral("bob@example.com"), QStringLiteral("bob pass"));
+    const RealServer::User bob
+        = real.registerUser(QStringLiteral("bob@example.com"), QStringLiteral("bob pass"));
     const qint64 shared = real.createBook(bob, QStringLiteral("Shared"));
     ASSERT_GT(shared, 0);
     Json invite;
     ASSERT_EQ(
-        real.ask(bob, QStringLiteral("book/invitecode"), { { "bookid", QString::number(shared) } }, &invite), 200);
+        real.ask(bob, QStringLiteral("book/invitecode"), { { "bookid", QString::number(shared) } }, &invite),
+        200);
     ASSERT_EQ(real.ask(elsewhere, QStringLiteral("book/addbycode"),
                   { { "v", QString::fromStdString(invite.value("v", std::string())) } }),
         200);

@@ -22,7 +22,8 @@ protected:
     {
         Json made;
         EXPECT_EQ(
-            real.ask(elsewhere, QStringLiteral("asset/submit"), { { "v", dumpJsonText(record) } }, &made), 200);
+            real.ask(elsewhere, QStringLiteral("asset/submit"), { { "v", dumpJsonText(record) } }, &made),
+            200);
         return made["asset"].value("id", qint64(0));
     }
     double serverBalance(qint64 id)
@@ -109,7 +110,8 @@ TEST_F(LoanDeleteServerFlowTest, ItsCollectionsAndInterestLeaveTheServerAndStayG
 
     const auto held = awaitTask(LocalRecords::account(loan));
     ASSERT_TRUE(held.ok() && held.value());
-    NamedRoutes::push(Routes::kDebtAssetDetail, { { QStringLiteral("asset"), QVariant::fromValue(*held.value()) } });
+    NamedRoutes::push(
+        Routes::kDebtAssetDetail, { { QStringLiteral("asset"), QVariant::fromValue(*held.value()) } });
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("debt_detail_delete")));
     ASSERT_TRUE(waitFor([&] { return dialogMessage() == AssetHelper::deleteMessage(*held.value()); }))
         << topName().toStdString();

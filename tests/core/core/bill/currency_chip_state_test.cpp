@@ -90,7 +90,8 @@ TEST_F(CurrencyChipStateTest, AChosenCurrencyOutlivesTheAccountChoice)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto p = open();
-        p->onChooseAsset(Bill::Spend, c.before ? std::optional<Asset>(accountRecord(*c.before)) : std::nullopt);
+        p->onChooseAsset(
+            Bill::Spend, c.before ? std::optional<Asset>(accountRecord(*c.before)) : std::nullopt);
         amount(*p, QStringLiteral("10"));
         p->onSetCurrency(CurrencyChipState::valuesFor(*p, QStringLiteral("USD")));
         p->onChooseAsset(Bill::Spend, accountRecord(c.chosen));

@@ -3,10 +3,10 @@
 // task made in it, and the book list switching back to it from a shared book.
 #include "core/routes/route_names.h"
 #include "generated/l10n/s.h"
+#include "core/records/local_records.h"
 #include "real_server_app_fixture.h"
 #include "ui/book/list/book_list_page.h"
 #include "ui/cycle/repeattask/submit/repeat_task_submit_page.h"
-#include "ui/home/mobile/home_bill_sub_page_v2.h"
 #include "ui/navigator/named_routes.h"
 
 #include <QListView>
@@ -91,7 +91,6 @@ protected:
         const QDate here(today.year(), today.month(), 15);
         return today < here ? here : here.addMonths(1);
     }
-    HomeBillSubPageV2 *billTab() const { return window->findChild<HomeBillSubPageV2 *>(); }
 };
 
 TEST_F(DefaultBookServerFlowTest, ANewUserMakesARepeatTaskInTheDefaultBookAndSwitchesBackToIt)
@@ -167,11 +166,14 @@ TEST_F(DefaultBookServerFlowTest, ANewUserMakesARepeatTaskInTheDefaultBookAndSwi
     list = openBookList();
     ASSERT_TRUE(list);
     ASSERT_NO_FATAL_FAILURE(chooseTile(list, -1));
-    // Her default book's bill shows again, as the server holds it.
+    // The bill the server made in her default book reaches this device there.
     ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }, 20000));
     ASSERT_TRUE(awaitTask(DataSyncerV2::instance().startSync(false), 30000));
-    EXPECT_TRUE(waitFor([&] { return billTab() && billMoney(billTab()->model()) == QList<double> { 40 }; }))
-        << (billTab() ? billMoney(billTab()->model()).size() : -1);
+    const qint64 made = real.bills(userId)[0].value("id", qint64(0));
+    const auto here = awaitTask(LocalRecords::bill(made, false, false));
+    ASSERT_TRUE(here.ok() && here.value());
+    EXPECT_EQ(here.value()->bookId, -1);
+    EXPECT_EQ(here.value()->money, 40);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 // The catalogue's reader is shared with the client; a tree without it yet
 // gives new books no categories.
-#if __has_include("core/category/default_category_catalogue.h")
+#if __has_include("common/catalogue/default_category_catalogue.h")
 #include "common/catalogue/default_category_catalogue.h"
 #define DOVANE_HAS_CATALOGUE 1
 #endif

@@ -1321,17 +1321,17 @@ std::optional<std::pair<QString, QVariantList>> keywordCandidates(
 }
 
 // Each book's condition with the keyword's, when the keyword's condition
-// is its match in every book; `sums` gets the same with the ids that can
-// match, which the totals read by id instead of scanning the book.
+// is its match in every book; `keywords` gets each book's match, from which
+// `keywordSums` finds the ids the totals read.
 std::optional<BookConditions> exactKeywordBooks(SqlConnection &c, const BillSearchQuery &q,
     const BillSearchNarrowing &narrowing, const SearchContext &context, BookConditions &richOf,
-    BookConditions &sums)
+    std::vector<KeywordMatch> &keywords)
 {
     BookConditions books = bookConditions(q, narrowing, context);
     richOf = books;
-    sums.clear();
+    keywords.clear();
     for (qsizetype i = 0; i < books.size(); ++i) {
-        const std::optional<KeywordMatch> keyword = keywordMatch(
+        std::optional<KeywordMatch> keyword = keywordMatch(
             c, q.userId, q.bookIds.at(i), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
         if (!keyword)
             return std::nullopt;
@@ -1340,16 +1340,33 @@ std::optional<BookConditions> exactKeywordBooks(SqlConnection &c, const BillSear
             return std::nullopt;
         books[i].first += QStringLiteral(" AND ") + condition->first;
         books[i].second << condition->second;
-        if (const auto ids = keywordCandidates(c, *keyword, q.bookIds.at(i)))
+        keywords.push_back(std::move(*keyword));
+    }
+    return books;
+}
+
+// Each book's condition for the totals: the ids that can match where an
+// index finds them, the book's keyword condition where it does not.
+BookConditions keywordSums(SqlConnection &c, const BookConditions &books,
+    const std::vector<KeywordMatch> &keywords, const QList<qint64> &bookIds)
+{
+    BookConditions sums;
+    for (qsizetype i = 0; i < books.size(); ++i) {
+        if (const auto ids = keywordCandidates(c, keywords.at(size_t(i)), bookIds.at(i)))
             sums.append({ books[i].first + QStringLiteral(" AND ") + ids->first,
                 QVariantList(books[i].second) << ids->second });
         else
             sums.append(books[i]);
     }
-    return books;
+    return sums;
 }
 
 } // namespace bill_search_pages
+
+struct BillSearchKeywordBooks {
+    std::vector<KeywordMatch> matches;
+    QList<qint64> bookIds;
+};
 
 bool BillDao::tableDecidesSearch(const BillSearchQuery &q)
 {
@@ -1451,8 +1468,10 @@ BillMatchedSlice _firstRows(SqlConnection &c, const BillSearchQuery &q, const Bi
     const bool keyword = q.keyword && !q.keyword->isEmpty();
     if (q.bookIds.isEmpty() || !keyword || !q.tagIds.isEmpty() || !q.includeNotCount || !q.includeNotBudget)
         return out;
-    BookConditions richOf, sums;
-    if (std::optional<BookConditions> books = exactKeywordBooks(c, q, narrowing, context, richOf, sums)) {
+    BookConditions richOf;
+    std::vector<KeywordMatch> keywords;
+    if (std::optional<BookConditions> books = exactKeywordBooks(c, q, narrowing, context, richOf, keywords)) {
+        BookConditions sums = keywordSums(c, *books, keywords, q.bookIds);
         out.slice = tableFirstRows(
             c, std::move(*books), q.newestFirst, rows, std::move(richOf), false, std::move(sums));
         out.next.table = out.slice.next;
@@ -1494,15 +1513,20 @@ BillMatchedSlice _firstPage(SqlConnection &c, const BillSearchQuery &q, const Bi
     if (q.bookIds.isEmpty() || !q.tagIds.isEmpty() || !q.includeNotCount || !q.includeNotBudget)
         return out;
     std::optional<BookConditions> books;
-    BookConditions richOf, sums;
+    BookConditions richOf;
+    auto keywords = std::make_shared<BillSearchKeywordBooks>();
     if (!(q.keyword && !q.keyword->isEmpty()))
         books = bookConditions(q, narrowing, context);
     else
-        books = exactKeywordBooks(c, q, narrowing, context, richOf, sums);
+        books = exactKeywordBooks(c, q, narrowing, context, richOf, keywords->matches);
     if (!books)
         return _firstRows(c, q, narrowing, context, rows);
-    out.slice
-        = tableFirstRows(c, std::move(*books), q.newestFirst, rows, std::move(richOf), true, std::move(sums));
+    out.slice = tableFirstRows(c, std::move(*books), q.newestFirst, rows, std::move(richOf), true);
+    // The candidates only the totals read are found when they are read.
+    if (!keywords->matches.empty()) {
+        keywords->bookIds = q.bookIds;
+        out.slice.next.sumsLater = std::move(keywords);
+    }
     out.next.table = out.slice.next;
     out.next.tableHasMore = out.slice.hasMore;
     return out;
@@ -1512,7 +1536,10 @@ BillSearchSlice _totals(SqlConnection &c, const BillSearchRowsQuery &of)
 {
     using namespace bill_search_pages;
     BillSearchSlice out;
-    const BookConditions &whole = of.sums.isEmpty() ? of.books : of.sums;
+    BookConditions found;
+    if (of.sums.isEmpty() && of.sumsLater)
+        found = keywordSums(c, of.books, of.sumsLater->matches, of.sumsLater->bookIds);
+    const BookConditions &whole = !found.isEmpty() ? found : of.sums.isEmpty() ? of.books : of.sums;
     out.plainSums = plainSums(c, whole, QString(), {}, of.richOf);
     AssembleOptions subBills;
     out.richBills = BillDao::_assemble(c, richRows(c, whole), false, subBills);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
 // The inputs and answers of the search read a page at a time: the rows on
@@ -30,6 +31,9 @@ struct BillTypeSum {
 };
 using BillTypeSums = QMap<int, BillTypeSum>;
 
+// A keyword's match in each book, kept for the totals read later.
+struct BillSearchKeywordBooks;
+
 // Where the rows after the ones read so far start.
 struct BillSearchRowsQuery {
     // The whole result's condition, and the same for each book alone (each
@@ -43,6 +47,9 @@ struct BillSearchRowsQuery {
     // Each book's condition for the whole result's totals, when its rows are
     // better found by id than in order (empty: `books`).
     QList<QPair<QString, QVariantList>> sums;
+    // When `sums` is left for the totals to find: the keyword's match in
+    // each book, as the rows were read with it (the first page needs none).
+    std::shared_ptr<const BillSearchKeywordBooks> sumsLater;
     bool newestFirst = true;
     // The sort key of the last row read, as the table holds it (a missing
     // time or pack id sorts below every value).

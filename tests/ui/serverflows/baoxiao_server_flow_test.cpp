@@ -124,7 +124,7 @@ TEST_F(BaoxiaoServerFlowTest, AReimbursementAndItsCancellationMoveTheReceivingAc
     saveLunch.baseCurrency = SessionContext::instance().baseCurrency();
     awaitTask(BillEntryDao().saveWithBalances(std::move(saveLunch)));
     ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }, 20000));
-    ASSERT_TRUE(awaitTask(DataSyncerV2::instance().startSync(false), 30000));
+    ASSERT_TRUE(awaitTask(DataSyncerV2::instance().startSync(true), 30000));
     EXPECT_DOUBLE_EQ(serverBalance(walletId), 95);
     EXPECT_DOUBLE_EQ(localBalance(walletId), 95);
     std::optional<Bill> record;

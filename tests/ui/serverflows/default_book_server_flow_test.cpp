@@ -168,7 +168,7 @@ TEST_F(DefaultBookServerFlowTest, ANewUserMakesARepeatTaskInTheDefaultBookAndSwi
     ASSERT_NO_FATAL_FAILURE(chooseTile(list, -1));
     // The bill the server made in her default book reaches this device there.
     ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }, 20000));
-    ASSERT_TRUE(awaitTask(DataSyncerV2::instance().startSync(false), 30000));
+    ASSERT_TRUE(awaitTask(DataSyncerV2::instance().startSync(true), 30000));
     const qint64 made = real.bills(userId)[0].value("id", qint64(0));
     const auto here = awaitTask(LocalRecords::bill(made, false, false));
     ASSERT_TRUE(here.ok() && here.value());

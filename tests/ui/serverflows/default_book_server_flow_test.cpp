@@ -1,9 +1,9 @@
 // A new user's default book, which the server keeps as -1 and never as a
 // book row, offered wherever books are chosen, against dovane-server: a repeat
 // task made in it, and the book list switching back to it from a shared book.
+#include "core/records/local_records.h"
 #include "core/routes/route_names.h"
 #include "generated/l10n/s.h"
-#include "core/records/local_records.h"
 #include "real_server_app_fixture.h"
 #include "ui/book/list/book_list_page.h"
 #include "ui/cycle/repeattask/submit/repeat_task_submit_page.h"

@@ -310,7 +310,7 @@ void BudgetManagePage::rebuild()
         _rowsLayout->addSpacing(12);
     }
     _full = new FullBudgetWidget(
-        _set, _period, BookManager::instance().currentBook().config, [this] { _onTapFull(); },
+        _set, _period, BookManager::instance().currentBook(), [this] { _onTapFull(); },
         [this](double amount) { openNotBudget(amount); }, _rows);
     _rowsLayout->addWidget(_full);
     _rowsLayout->addSpacing(12);

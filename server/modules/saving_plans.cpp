@@ -1,4 +1,9 @@
+#include "common/json/json_field.h"
 #include "common/money/decimal.h"
+#include "common/records/bill.h"
+#include "common/records/bill_extra.h"
+#include "common/records/currency_extra.h"
+#include "common/rules/saving_rule.h"
 #include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
@@ -35,63 +40,40 @@ static const MigrationSteps savingSteps {
 };
 
 constexpr int kMaxText = 500;
-constexpr qint64 kMaxPeriod = 10000;
+
+// The texts of a checked list; none when it is empty.
+std::optional<QStringList> textsOf(const Json &list)
+{
+    QStringList out;
+    for (const Json &e : list)
+        if (e.is_string())
+            out << fromStd(e.get<std::string>());
+    return out.isEmpty() ? std::nullopt : std::optional(out);
+}
 
 Reply noPlan()
 {
     return fail(ErrorCode::kNotFound, QStringLiteral("计划不存在"));
 }
 
-// The keys each mode's rule must hold for the client to read the plan back:
-// a plan it cannot read would vanish from its list.
-struct RuleShape {
-    const char *mode;
-    std::vector<const char *> numbers;
-    std::vector<const char *> integers;
-    bool frequency;
-};
-const std::vector<RuleShape> &ruleShapes()
-{
-    static const std::vector<RuleShape> shapes {
-        { "fixedAmount", { "amount" }, { "start", "period" }, true },
-        { "fixedAmount36", { "amount" }, { "start" }, false },
-        { "fixedAmount12", { "amount" }, { "start" }, false },
-        { "daily365", {}, {}, false },
-        { "weekly52", { "initialAmount", "increment" }, { "start" }, false },
-        { "reverseWeekly52", { "initialAmount", "increment" }, { "start" }, false },
-        { "random", { "min", "max" }, {}, false },
-        { "custom", {}, {}, false },
-    };
-    return shapes;
-}
-
+// The client must read the rule back the way its list reads it: a plan it
+// cannot read would vanish from its list.
 bool ruleFits(const QString &mode, const Json &rule)
 {
-    const auto &shapes = ruleShapes();
-    const auto shape = std::find_if(
-        shapes.begin(), shapes.end(), [&](const RuleShape &s) { return mode == QLatin1String(s.mode); });
-    if (shape == shapes.end() || !rule.is_object() || rule.size() > 20)
+    if (!rule.is_object() || rule.size() > 20)
         return false;
-    for (const char *key : shape->numbers) {
-        const Json v = rule.value(key, Json());
-        if (!v.is_number() || !std::isfinite(v.get<double>())
-            || std::fabs(v.get<double>()) > BillWrites::kMaxMoney)
-            return false;
+    std::optional<SavingRule::DepositFields> f;
+    try {
+        f = SavingRule::read(mode, rule);
+    } catch (const JsonFormatError &) {
+        return false;
     }
-    for (const char *key : shape->integers)
-        if (!rule.value(key, Json()).is_number_integer())
-            return false;
-    if (rule.contains("period") && rule["period"].is_number()
-        && (rule["period"].get<double>() < 0 || rule["period"].get<double>() > kMaxPeriod))
+    if (!f)
         return false;
-    if (shape->frequency && !rule.value("frequency", Json()).is_string())
-        return false;
-    // The lenient keys the other forms read must at least be numbers or
-    // numeric texts.
-    for (const char *key : { "initialAmount", "increment", "total", "start", "end" })
-        if (rule.contains(key) && !rule[key].is_null() && !number(rule[key]))
+    for (const double v : { f->amount, f->initialAmount, f->increment, f->min, f->max, f->total })
+        if (!std::isfinite(v) || std::fabs(v) > BillWrites::kMaxMoney)
             return false;
-    return true;
+    return SavingRule::scheduledPeriods(f->period) == f->period;
 }
 
 Json optionalText(const Call &c, const char *name)
@@ -229,7 +211,7 @@ std::optional<Json> depositBill(
         refusal = fail(ErrorCode::kNotFound, QStringLiteral("账本不存在"));
         return std::nullopt;
     }
-    Json extra { { "baoxiaoed", 0 }, { "baoxiaotime", 0 }, { "baoxiaov", -1 }, { "transfee", 0 } };
+    BillExtra extra;
     // In another currency the bill's amount is what leaves the debit
     // account; the deposit is what enters the credit one.
     double money = amount;
@@ -239,37 +221,46 @@ std::optional<Json> depositBill(
             refusal = badRequest();
             return std::nullopt;
         }
-        extra["curr"] = *values;
+        extra.curr = CurrencyExtra::fromJson(*values);
         money = (*values)["sv"].get<double>();
     }
-    extra["tags"] = nullptr;
     if (const Json tags = info.value("tags", Json()); !tags.is_null()) {
         const auto list = BillWrites::textList(tags, 100);
         if (!list) {
             refusal = badRequest();
             return std::nullopt;
         }
-        extra["tags"] = list->empty() ? Json() : *list;
+        extra.tagIDs = textsOf(*list);
     }
-    Json images;
+    Bill bill;
     if (const Json keys = info.value("images", Json()); !keys.is_null()) {
         const auto list = BillWrites::textList(keys, 30);
         if (!list) {
             refusal = badRequest();
             return std::nullopt;
         }
-        images = list->empty() ? Json() : *list;
+        bill.images = textsOf(*list);
     }
     auto nameOf = [&](qint64 id) {
         const Json a = BillWrites::accountOf(c.db(), c.userId, id);
-        return a.value("name", Json());
+        const Json name = a.value("name", Json());
+        return name.is_string() ? std::optional(fromStd(name.get<std::string>())) : std::nullopt;
     };
-    return Json { { "id", BillWrites::newBillId(c.db()) }, { "userid", toStd(c.userId) }, { "bookid", *book },
-        { "type", int(Bill::Transfer) }, { "remark", remark }, { "money", money }, { "status", 1 },
-        { "cateid", nullptr }, { "time", time }, { "createtime", 0 }, { "updatetime", 0 }, { "assetid", -1 },
-        { "fromid", from }, { "targetid", to }, { "category", nullptr }, { "extra", extra },
-        { "fromact", nameOf(from) }, { "targetact", nameOf(to) }, { "packid", -1 }, { "platform", 0 },
-        { "username", nullptr }, { "bookname", nullptr }, { "images", images } };
+    bill.id = BillWrites::newBillId(c.db());
+    bill.userid = c.userId;
+    bill.bookId = *book;
+    bill.type = Bill::Transfer;
+    if (remark.is_string())
+        bill.remark = fromStd(remark.get<std::string>());
+    bill.money = money;
+    bill.status = Bill::StatusSynced;
+    bill.time = time;
+    bill.fromid = from;
+    bill.targetid = to;
+    bill.extra = extra;
+    bill.fromact = nameOf(from);
+    bill.targetact = nameOf(to);
+    return bill.toJson();
 }
 
 Reply deposit(Call &c)

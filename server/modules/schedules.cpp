@@ -2,13 +2,13 @@
 
 #include "app/server.h"
 #include "common/money/amount_rule.h"
+#include "common/rules/repeat_rule.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/holiday_table.h"
 #include "modules/record_fields.h"
-#include "modules/schedules_rules.h"
 #include "store/migrations.h"
 
 #include <cmath>
@@ -133,15 +133,15 @@ std::variant<CheckedTask, Reply> checkTask(Sql &db, const QString &userId, const
     t.data = *data;
     const auto repeat = nested(t.data.value("repeat", Json()));
     if (!repeat || !repeat->is_object() || !repeat->contains("type") || !(*repeat)["type"].is_string()
-        || !ScheduleRules::knownRule(fromStd((*repeat)["type"].get<std::string>())))
+        || !RepeatRule::knownRule(fromStd((*repeat)["type"].get<std::string>())))
         return badRequest();
     const auto value = repeat->find("value");
     if (value != repeat->end() && !value->is_null() && (!value->is_array() || value->size() > 400))
         return badRequest();
     t.data["repeat"] = *repeat;
     const Json startText = t.data.value("start", Json());
-    const auto start = startText.is_string() ? ScheduleRules::parseDate(fromStd(startText.get<std::string>()))
-                                             : std::nullopt;
+    const auto start
+        = startText.is_string() ? RepeatRule::parseDate(fromStd(startText.get<std::string>())) : std::nullopt;
     if (!start)
         return badRequest();
     t.start = *start;
@@ -153,7 +153,7 @@ std::variant<CheckedTask, Reply> checkTask(Sql &db, const QString &userId, const
         if (!date.is_null()
             && !(date.is_string()
                 && (date.get<std::string>().empty()
-                    || ScheduleRules::parseDate(fromStd(date.get<std::string>())))))
+                    || RepeatRule::parseDate(fromStd(date.get<std::string>())))))
             return badRequest();
     }
     t.data["end"] = *end;
@@ -240,7 +240,7 @@ Reply toggle(Call &c)
     } else if (status == kSuspended) {
         // The days it was suspended are skipped; today's bill comes when due.
         const QDate yesterday = today().addDays(-1);
-        const auto through = ScheduleRules::parseDate(task->value(QStringLiteral("run_through")).toString());
+        const auto through = RepeatRule::parseDate(task->value(QStringLiteral("run_through")).toString());
         const QDate from = through && *through > yesterday ? *through : yesterday;
         c.db().exec(QStringLiteral(
                         "UPDATE repeat_tasks SET status = ?, updated_at = ?, run_through = ? WHERE id = ?"),

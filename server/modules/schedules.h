@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/json/json.h"
+#include "common/records/bill.h"
+#include "common/records/bill_extra.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -44,12 +46,14 @@ qint64 newPackId(Sql &db);
 std::optional<QString> accountName(Sql &db, const QString &userId, qint64 accountId);
 bool ownsAccount(Sql &db, const QString &userId, qint64 accountId);
 // A bill of the user's with every key the app reads, at its defaults.
-Json base(Sql &db, const QString &userId, qint64 bookId, qint64 type, qint64 time, qint64 now);
+Bill base(Sql &db, const QString &userId, qint64 bookId, int type, qint64 time, qint64 now);
+// The category a made bill carries: none when the app could not read it.
+std::optional<Category> category(const Json &value);
 // The extra record of a made bill: fee or coupon, tag ids, flag bits.
-Json extra(double transfee, const Json &tags, qint64 flag);
-// A list of texts (ids, image keys) sent as a list or its JSON text; null
+BillExtra extra(double transfee, const std::optional<QStringList> &tags, qint64 flag);
+// A list of texts (ids, image keys) sent as a list or its JSON text; none
 // when there are none.
-Json texts(const Json &value);
+std::optional<QStringList> texts(const Json &value);
 // Stores a bill the server made in the book's shelf, so it is pulled.
 void store(Sql &db, const QString &userId, const Json &bill, qint64 now);
 // A book the bills may go to: -1 (the user's own) or one the user is a

@@ -1,11 +1,11 @@
 #include "common/money/amount_rule.h"
 #include "common/money/decimal.h"
+#include "common/rules/instalment_rule.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
 #include "http/operation.h"
 #include "modules/record_fields.h"
 #include "modules/schedules.h"
-#include "modules/schedules_rules.h"
 
 #include <cmath>
 #include <variant>
@@ -17,7 +17,7 @@
 
 namespace {
 using namespace RecordFields;
-using namespace ScheduleRules;
+using namespace InstalmentRule;
 
 constexpr int kRunning = 1;
 constexpr int kFinished = -1;
@@ -68,15 +68,10 @@ std::pair<qint64, qint64> remaining(const Json &record, qint64 done)
     const Json data = dataOf(record);
     if (intIn(data, "prepay", 0) > 0)
         return { 0, 0 };
-    qint64 money = toCents(numberIn(record, "totalmoney"));
-    qint64 fee = toCents(numberIn(record, "totalfee"));
-    const std::vector<Period> periods = planPeriods(int(intIn(record, "totalcount", 0)),
-        intIn(record, "starttime", 0), textIn(data, "lefttype"), textIn(data, "feetype"), money, fee);
-    for (qint64 i = 0; i < done && i < qint64(periods.size()); ++i) {
-        money -= periods[size_t(i)].principal;
-        fee -= periods[size_t(i)].fee;
-    }
-    return { money, fee };
+    const Owed owed = owedAfter(int(intIn(record, "totalcount", 0)), intIn(record, "starttime", 0),
+        textIn(data, "lefttype"), textIn(data, "feetype"), toCents(numberIn(record, "totalmoney")),
+        toCents(numberIn(record, "totalfee")), done);
+    return { owed.principal, owed.fee };
 }
 
 Json planJson(Sql &db, const Row &r)
@@ -268,46 +263,44 @@ Reply prepay(Call &c)
     Q_UNUSED(interest)
     const Json data = dataOf(record);
     const QString remark = textIn(*v, "remark").trimmed();
-    const Json images = Schedules::Bills::texts(v->value("images", Json()));
-    const auto accountName = [&](qint64 account) {
-        const auto n = Schedules::Bills::accountName(c.db(), c.userId, account);
-        return n ? Json(toStd(*n)) : Json();
-    };
+    const std::optional<QStringList> images = Schedules::Bills::texts(v->value("images", Json()));
+    const auto accountName
+        = [&](qint64 account) { return Schedules::Bills::accountName(c.db(), c.userId, account); };
 
-    Json expense = Schedules::Bills::base(c.db(), c.userId, book, 0, *time, now);
-    expense["money"] = double(principal) / 100;
-    expense["assetid"] = asset;
-    expense["fromact"] = accountName(asset);
-    const Json category = data.value("category", Json());
-    expense["cateid"] = intIn(data, "cateid", -1);
-    expense["category"] = category.is_object() ? category : Json();
-    Json spendExtra = Schedules::Bills::extra(0.0, Json(), 0);
+    Bill expense = Schedules::Bills::base(c.db(), c.userId, book, Bill::Spend, *time, now);
+    expense.money = double(principal) / 100;
+    expense.assetid = asset;
+    expense.fromact = accountName(asset);
+    expense.cateid = intIn(data, "cateid", -1);
+    expense.category = Schedules::Bills::category(data.value("category", Json()));
+    BillExtra spendExtra = Schedules::Bills::extra(0.0, std::nullopt, 0);
     if (*spend)
-        spendExtra["curr"] = **spend;
-    expense["extra"] = spendExtra;
+        spendExtra.curr = CurrencyExtra::fromJson(**spend);
+    expense.extra = spendExtra;
 
-    Json repay = Schedules::Bills::base(c.db(), c.userId, book, 3, *time, now);
+    Bill repay = Schedules::Bills::base(c.db(), c.userId, book, Bill::CreditRepay, *time, now);
     // With a conversion the repayment is what left the paying account.
-    repay["money"] = *transfer ? Decimal::forceDigital(number((**transfer)["sv"]).value_or(0))
-                               : double(toCents(*money)) / 100;
-    repay["fromid"] = from;
-    repay["targetid"] = asset;
-    repay["fromact"] = accountName(from);
-    repay["targetact"] = accountName(asset);
-    Json repayExtra = Schedules::Bills::extra(double(toCents(*fee)) / 100, Json(), 0);
+    repay.money = *transfer ? Decimal::forceDigital(number((**transfer)["sv"]).value_or(0))
+                            : double(toCents(*money)) / 100;
+    repay.fromid = from;
+    repay.targetid = asset;
+    repay.fromact = accountName(from);
+    repay.targetact = accountName(asset);
+    BillExtra repayExtra = Schedules::Bills::extra(double(toCents(*fee)) / 100, std::nullopt, 0);
     if (*transfer)
-        repayExtra["curr"] = **transfer;
-    repay["extra"] = repayExtra;
+        repayExtra.curr = CurrencyExtra::fromJson(**transfer);
+    repay.extra = repayExtra;
 
     Json bills = Json::array();
-    for (Json *bill : { &expense, &repay }) {
+    for (Bill *made : { &expense, &repay }) {
         if (!remark.isEmpty())
-            (*bill)["remark"] = toStd(remark);
-        (*bill)["images"] = images;
-        (*bill)["packid"] = pack;
-        (*bill)["platform"] = 121;
-        Schedules::Bills::store(c.db(), c.userId, *bill, now);
-        bills.push_back(*bill);
+            made->remark = remark;
+        made->images = images;
+        made->packId = pack;
+        made->platform = Bill::PlatformInstallment;
+        const Json bill = made->toJson();
+        Schedules::Bills::store(c.db(), c.userId, bill, now);
+        bills.push_back(bill);
     }
     Json newData = data;
     newData["prepay"] = *time;

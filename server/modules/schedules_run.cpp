@@ -1,13 +1,15 @@
 #include "app/daily_jobs.h"
 #include "app/server.h"
+#include "common/json/json_field.h"
 #include "common/money/decimal.h"
+#include "common/rules/instalment_rule.h"
+#include "common/rules/repeat_rule.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
 #include "modules/bill_writes.h"
 #include "modules/holiday_table.h"
 #include "modules/record_fields.h"
 #include "modules/schedules.h"
-#include "modules/schedules_rules.h"
 #include "modules/shelf_sql.h"
 #include "modules/sync_store.h"
 #include "util/server_log.h"
@@ -20,7 +22,8 @@
 namespace Schedules {
 
 namespace {
-using namespace ScheduleRules;
+using namespace InstalmentRule;
+using namespace RepeatRule;
 
 // Bill types whose accounts are a transfer's: out of "fromid", into "targetid".
 bool transferType(qint64 type)
@@ -66,53 +69,51 @@ QTime taskTime(const QString &text)
     return t.isValid() ? t : QTime(0, 0);
 }
 
-Json nameOrNull(const std::optional<QString> &name)
+std::optional<QString> nameOf(Sql &db, const QString &userId, qint64 account)
 {
-    return name ? Json(toStd(*name)) : Json();
+    return Bills::accountName(db, userId, account);
 }
 
 // One bill of a task on `day`, from the task's template.
-Json taskBill(Sql &db, const Row &task, const Json &data, const QDate &day, qint64 now)
+Bill taskBill(Sql &db, const Row &task, const Json &data, const QDate &day, qint64 now)
 {
     const QString userId = task.value(QStringLiteral("user_id")).toString();
-    const qint64 type = task.value(QStringLiteral("type")).toLongLong();
+    const int type = int(task.value(QStringLiteral("type")).toLongLong());
     qint64 book = intOf(data, "bookid", -1);
     if (!Bills::usableBook(db, userId, book))
         book = -1; // the user left the book: the bill goes to their own
     const QTime at = taskTime(textOf(data, "time"));
-    Json bill = Bills::base(db, userId, book, type,
+    Bill bill = Bills::base(db, userId, book, type,
         localSeconds(day.year(), day.month(), day.day(), at.hour(), at.minute()), now);
     const QString remark = textOf(data, "remark");
     if (!remark.isEmpty())
-        bill["remark"] = toStd(remark);
-    bill["money"] = Decimal::forceDigital(numberOf(data, "money"));
+        bill.remark = remark;
+    bill.money = Decimal::forceDigital(numberOf(data, "money"));
     const qint64 from = intOf(data, "fromid", -1);
     if (transferType(type)) {
-        const qint64 target = intOf(data, "targetid", -1);
-        bill["fromid"] = from;
-        bill["targetid"] = target;
-        bill["fromact"] = nameOrNull(Bills::accountName(db, userId, from));
-        bill["targetact"] = nameOrNull(Bills::accountName(db, userId, target));
+        bill.fromid = from;
+        bill.targetid = intOf(data, "targetid", -1);
+        bill.fromact = nameOf(db, userId, from);
+        bill.targetact = nameOf(db, userId, bill.targetid);
     } else {
-        const Json category = nestedOf(data, "category");
-        bill["cateid"] = data.contains("cateid") ? Json(intOf(data, "cateid", -1)) : Json();
-        bill["category"] = category.is_object() ? category : Json();
+        if (data.contains("cateid"))
+            bill.cateid = intOf(data, "cateid", -1);
+        bill.category = Bills::category(nestedOf(data, "category"));
         if (from > 0) {
-            bill["assetid"] = from;
-            bill["fromact"] = nameOrNull(Bills::accountName(db, userId, from));
+            bill.assetid = from;
+            bill.fromact = nameOf(db, userId, from);
         }
     }
-    bill["extra"] = Bills::extra(Decimal::forceDigital(numberOf(data, "fee")),
+    bill.extra = Bills::extra(Decimal::forceDigital(numberOf(data, "fee")),
         Bills::texts(data.value("tags", Json())), intOf(data, "billflag", 0));
-    bill["packid"] = task.value(QStringLiteral("pack_id")).toLongLong();
-    bill["platform"] = 120;
-    const Json images = Bills::texts(data.value("images", Json()));
-    bill["images"] = images;
+    bill.packId = task.value(QStringLiteral("pack_id")).toLongLong();
+    bill.platform = Bill::PlatformRepeat;
+    bill.images = Bills::texts(data.value("images", Json()));
     return bill;
 }
 
 // One bill of a plan's period.
-Json planBill(Sql &db, const Row &plan, const Json &record, const Period &period, qint64 now)
+Bill planBill(Sql &db, const Row &plan, const Json &record, const Period &period, qint64 now)
 {
     const QString userId = plan.value(QStringLiteral("user_id")).toString();
     const Json data = nestedOf(record, "data").is_object() ? nestedOf(record, "data") : Json::object();
@@ -120,23 +121,22 @@ Json planBill(Sql &db, const Row &plan, const Json &record, const Period &period
     qint64 book = category.is_object() ? intOf(category, "bookid", -1) : -1;
     if (!Bills::usableBook(db, userId, book))
         book = -1;
-    Json bill = Bills::base(db, userId, book, 0, period.time, now);
+    Bill bill = Bills::base(db, userId, book, Bill::Spend, period.time, now);
     const QString amounts = periodAmountsText(period.principal, period.fee);
     const QString remark = textOf(data, "remark");
     if (!amounts.isEmpty())
-        bill["remark"] = toStd(remark.isEmpty() ? amounts : remark + QStringLiteral("；") + amounts);
+        bill.remark = remark.isEmpty() ? amounts : remark + QStringLiteral("；") + amounts;
     else if (!remark.isEmpty())
-        bill["remark"] = toStd(remark);
-    bill["money"] = double(period.principal + period.fee) / 100;
-    bill["cateid"] = intOf(data, "cateid", -1);
-    bill["category"] = category.is_object() ? category : Json();
-    const qint64 asset = plan.value(QStringLiteral("asset_id")).toLongLong();
-    bill["assetid"] = asset;
-    bill["fromact"] = nameOrNull(Bills::accountName(db, userId, asset));
-    bill["extra"] = Bills::extra(0.0, Bills::texts(data.value("tags", Json())), intOf(data, "billflag", 0));
-    bill["packid"] = plan.value(QStringLiteral("pack_id")).toLongLong();
-    bill["platform"] = 121;
-    bill["images"] = Bills::texts(data.value("images", Json()));
+        bill.remark = remark;
+    bill.money = double(period.principal + period.fee) / 100;
+    bill.cateid = intOf(data, "cateid", -1);
+    bill.category = Bills::category(category);
+    bill.assetid = plan.value(QStringLiteral("asset_id")).toLongLong();
+    bill.fromact = nameOf(db, userId, bill.assetid);
+    bill.extra = Bills::extra(0.0, Bills::texts(data.value("tags", Json())), intOf(data, "billflag", 0));
+    bill.packId = plan.value(QStringLiteral("pack_id")).toLongLong();
+    bill.platform = Bill::PlatformInstallment;
+    bill.images = Bills::texts(data.value("images", Json()));
     return bill;
 }
 
@@ -197,7 +197,7 @@ Json runTask(Sql &db, const Json &holidays, qint64 taskId, const QDate &today, q
             cursor = std::max(*cursor, today);
             break;
         }
-        const Json bill = taskBill(db, *task, data, *next.date, now);
+        const Json bill = taskBill(db, *task, data, *next.date, now).toJson();
         Bills::store(db, task->value(QStringLiteral("user_id")).toString(), bill, now);
         bills.push_back(bill);
         cursor = next.date;
@@ -233,7 +233,7 @@ Json runPlan(Sql &db, qint64 planId, const QDate &today, qint64 now)
     qint64 done = plan->value(QStringLiteral("done")).toLongLong();
     while (done < qint64(periods.size()) && int(bills.size()) < kBillsPerCall
         && fromSeconds(periods[size_t(done)].time).date() <= today) {
-        const Json bill = planBill(db, *plan, record, periods[size_t(done)], now);
+        const Json bill = planBill(db, *plan, record, periods[size_t(done)], now).toJson();
         Bills::store(db, plan->value(QStringLiteral("user_id")).toString(), bill, now);
         bills.push_back(bill);
         ++done;
@@ -355,37 +355,50 @@ bool ownsAccount(Sql &db, const QString &userId, qint64 accountId)
             { accountId, userId });
 }
 
-Json texts(const Json &v)
+std::optional<QStringList> texts(const Json &v)
 {
-    Json out = Json::array();
+    QStringList out;
     const Json list = v.is_string() ? parseJsonOrDiscarded(fromStd(v.get<std::string>())) : v;
     if (!list.is_array())
-        return Json();
+        return std::nullopt;
     for (const Json &e : list)
         if (e.is_string())
-            out.push_back(e);
+            out << fromStd(e.get<std::string>());
         else if (e.is_number_integer())
-            out.push_back(std::to_string(e.get<qint64>()));
-    return out.empty() ? Json() : out;
+            out << QString::number(e.get<qint64>());
+    return out.isEmpty() ? std::nullopt : std::optional(out);
 }
 
-Json extra(double transfee, const Json &tags, qint64 flag)
+std::optional<Category> category(const Json &v)
 {
-    Json extra { { "baoxiaoed", 0 }, { "baoxiaotime", 0 }, { "baoxiaov", 0.0 }, { "transfee", transfee } };
-    if (flag != 0)
-        extra["flag"] = flag;
-    extra["tags"] = tags;
+    try {
+        return Category::fromJson(v);
+    } catch (const JsonFormatError &) {
+        return std::nullopt; // a category the app could not read goes as none
+    }
+}
+
+BillExtra extra(double transfee, const std::optional<QStringList> &tags, qint64 flag)
+{
+    BillExtra extra;
+    extra.transfee = transfee;
+    extra.flag = flag;
+    extra.tagIDs = tags;
     return extra;
 }
 
-Json base(Sql &db, const QString &userId, qint64 bookId, qint64 type, qint64 time, qint64 now)
+Bill base(Sql &db, const QString &userId, qint64 bookId, int type, qint64 time, qint64 now)
 {
-    return Json { { "id", newId(db) }, { "userid", toStd(userId) }, { "bookid", bookId }, { "type", type },
-        { "remark", nullptr }, { "money", 0.0 }, { "status", 1 }, { "cateid", nullptr }, { "time", time },
-        { "createtime", now }, { "updatetime", now }, { "assetid", -1 }, { "fromid", -1 }, { "targetid", -1 },
-        { "category", nullptr }, { "extra", nullptr }, { "fromact", nullptr }, { "targetact", nullptr },
-        { "packid", -1 }, { "platform", 0 }, { "username", nullptr }, { "bookname", nullptr },
-        { "images", nullptr } };
+    Bill bill;
+    bill.id = newId(db);
+    bill.userid = userId;
+    bill.bookId = bookId;
+    bill.type = type;
+    bill.status = Bill::StatusSynced;
+    bill.time = time;
+    bill.createtime = now;
+    bill.updatetime = now;
+    return bill;
 }
 
 void store(Sql &db, const QString &userId, const Json &bill, qint64 now)

@@ -1,5 +1,7 @@
 #include "bean/asset.h"
 
+#include "common/rules/instalment_rule.h"
+
 #include "common/json/json_field.h"
 #include "common/money/decimal.h"
 #include "common/records/record_services.h"
@@ -201,12 +203,20 @@ void Asset::addMoney(double amount)
     money = Decimal::add(money, amount);
 }
 
+QList<const Installment *> Asset::plans() const
+{
+    QList<const Installment *> out;
+    for (const auto &plan : installmentList)
+        if (plan)
+            out << &*plan;
+    return out;
+}
+
 double Asset::getInstallMoney() const
 {
     double sum = 0;
-    for (const auto &plan : installmentList)
-        if (plan && plan->inCount == 1 && plan->status != Installment::statusCompleted)
-            sum = Decimal::add(sum, plan->getMoneyWithFee());
+    for (const Installment *plan : plans())
+        sum = Decimal::add(sum, InstalmentRule::owedOnCard(*plan));
     return sum;
 }
 
@@ -214,8 +224,7 @@ double Asset::getMoneyWithInstalment() const
 {
     if (installmentList.isEmpty())
         return money;
-    const double left = Decimal::sub(money, getInstallMoney());
-    return std::fabs(left) < 0.01 ? 0.0 : left;
+    return InstalmentRule::balanceWithPlans(money, plans());
 }
 
 double Asset::getDebtLoanMoney() const

@@ -91,6 +91,8 @@ public:
 
     void toggleVisible();
     void addMoney(double amount);
+    // The plans of a card, in the shared rule's form.
+    QList<const Installment *> plans() const;
     double getInstallMoney() const;
     double getMoneyWithInstalment() const;
     double getDebtLoanMoney() const;

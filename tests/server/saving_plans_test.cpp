@@ -72,6 +72,10 @@ TEST_P(SavingPlansTest, PlansOfEveryRuleAreKeptEditedAndOrdered)
         { "weekly52", { { "initialAmount", 10 }, { "increment", 10 }, { "start", 1735689600 } } },
         { "reverseWeekly52", { { "initialAmount", 520 }, { "increment", 10 }, { "start", 1735689600 } } },
         { "random", { { "min", 1.5 }, { "max", 99.0 } } },
+        // Numbers as their text and the most periods a plan may have, as the app reads them.
+        { "fixedAmount",
+            { { "amount", "50.5" }, { "start", "1735689600" }, { "period", 1024 }, { "frequency", "day" } } },
+        { "random", { { "min", "1" }, { "max", 2 } } },
         { "custom", { { "total", "5000" }, { "start", 1735689600 }, { "end", nullptr } } },
     };
     std::vector<QString> ids;
@@ -121,7 +125,12 @@ TEST_P(SavingPlansTest, MalformedPlansAreRefusedAndNothingIsStored)
             planFields("fixedAmount", Json { { "amount", 1 }, { "start", 1 }, { "period", 3 } }) },
         { "52 weeks without start",
             planFields("weekly52", Json { { "initialAmount", 1 }, { "increment", 1 } }) },
-        { "random bound as text", planFields("random", Json { { "min", "1" }, { "max", 2 } }) },
+        { "random bound no number", planFields("random", Json { { "min", "one" }, { "max", 2 } }) },
+        { "one period more than the form allows",
+            planFields("fixedAmount",
+                Json { { "amount", 1 }, { "start", 1 }, { "period", 1025 }, { "frequency", "day" } }) },
+        { "amount beyond any bill",
+            planFields("fixedAmount12", Json { { "amount", "1e300" }, { "start", 1 } }) },
         { "endless period",
             planFields("fixedAmount",
                 Json { { "amount", 1 }, { "start", 1 }, { "period", 100000000 }, { "frequency", "day" } }) },

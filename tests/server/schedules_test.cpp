@@ -1,9 +1,9 @@
 #include "app/daily_jobs.h"
 #include "common/deploy/security.h"
+#include "common/rules/instalment_rule.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
 #include "modules/schedules.h"
-#include "modules/schedules_rules.h"
 #include "server/server_fixture.h"
 #include "server/shelf_test_support.h"
 
@@ -17,175 +17,12 @@
 
 namespace {
 
-using namespace ScheduleRules;
-
 Json rule(const char *type, std::vector<const char *> values = {})
 {
     Json v = Json::array();
     for (const char *x : values)
         v.push_back(x);
     return Json { { "type", type }, { "value", v } };
-}
-
-// 2025: National Day week off, with the Sunday before and the Saturday
-// after as make-up working days (the app's own tests use the same).
-Json calendar2025()
-{
-    Json cal = Json::object();
-    for (int d = 1; d <= 8; ++d)
-        cal[toStd(QStringLiteral("2025-10-0%1").arg(d))] = Json { { "holiday", true } };
-    cal["2025-09-28"] = Json { { "holiday", false } };
-    cal["2025-10-11"] = Json { { "holiday", false } };
-    cal["2025-05-01"] = Json { { "holiday", true }, { "name", "劳动节" } };
-    return cal;
-}
-
-// The next run dates the app's repeat-task cards show for the same rule and
-// day: the server runs on exactly those.
-TEST(ScheduleRulesTest, NextRunIsTheDateTheAppShows)
-{
-    const WorkdayCalendar calendar(Json { { "2025", calendar2025() } });
-    const struct {
-        const char *name;
-        Json repeat;
-        const char *start;
-        QDate after;
-        std::optional<QDate> expected;
-        bool waiting = false;
-    } cases[] = {
-        { "daily, start past", rule("day"), "2024-01-01", QDate(2024, 4, 15), QDate(2024, 4, 16) },
-        { "daily, start ahead", rule("day"), "2024-04-25", QDate(2024, 4, 15), QDate(2024, 4, 26) },
-        { "weekly 1,3,5 on a Wednesday", rule("week", { "1", "3", "5" }), "2024-01-01", QDate(2024, 4, 17),
-            QDate(2024, 4, 19) },
-        { "weekly 1,3,5 on a Friday", rule("week", { "1", "3", "5" }), "2024-01-01", QDate(2024, 4, 19),
-            QDate(2024, 4, 22) },
-        { "weekly start ahead on its weekday", rule("week", { "1" }), "2024-04-22", QDate(2024, 4, 17),
-            QDate(2024, 4, 29) },
-        { "monthly 31 in April", rule("month", { "31" }), "2024-01-01", QDate(2024, 4, 15),
-            QDate(2024, 5, 31) },
-        { "monthly 31 on 31 March", rule("month", { "31" }), "2024-01-01", QDate(2024, 3, 31),
-            QDate(2024, 5, 31) },
-        { "monthly end, leap February", rule("month", { "32" }), "2024-01-01", QDate(2024, 2, 20),
-            QDate(2024, 2, 29) },
-        { "monthly 29+ in a common February", rule("month", { "291" }), "2024-01-01", QDate(2025, 2, 10),
-            QDate(2025, 2, 28) },
-        { "monthly 29+ on its February day", rule("month", { "291" }), "2024-01-01", QDate(2025, 2, 28),
-            QDate(2025, 3, 29) },
-        { "monthly 30+ in a leap February", rule("month", { "301" }), "2024-01-01", QDate(2024, 2, 10),
-            QDate(2024, 2, 29) },
-        { "monthly start ahead is itself a run", rule("month", { "1", "15" }), "2024-06-15",
-            QDate(2024, 6, 1), QDate(2024, 6, 15) },
-        { "monthly start today", rule("month", { "1", "15" }), "2024-06-15", QDate(2024, 6, 15),
-            QDate(2024, 7, 1) },
-        { "monthly December to January", rule("month", { "5" }), "2024-01-01", QDate(2024, 12, 20),
-            QDate(2025, 1, 5) },
-        { "monthly without a valid day", rule("month", { "0", "33", "x" }), "2024-01-01", QDate(2024, 5, 10),
-            std::nullopt },
-        { "yearly on its own day", rule("year", { "3-15" }), "2024-01-01", QDate(2025, 3, 15),
-            QDate(2026, 3, 15) },
-        { "yearly, two values", rule("year", { "3-15", "12-1" }), "2024-01-01", QDate(2025, 2, 1),
-            QDate(2025, 3, 15) },
-        { "yearly 29 February of a common year", rule("year", { "2-29" }), "2024-01-01", QDate(2025, 1, 10),
-            QDate(2025, 3, 1) },
-        { "yearly 31 April rolls to May", rule("year", { "4-31" }), "2024-01-01", QDate(2025, 4, 2),
-            QDate(2025, 5, 1) },
-        { "yearly never before a start ahead", rule("year", { "3-15" }), "2025-06-01", QDate(2025, 1, 1),
-            QDate(2026, 3, 15) },
-        { "yearly without values", rule("year"), "2024-01-01", QDate(2025, 1, 1), std::nullopt },
-        { "every 3 days, the day after a run", rule("bystep", { "3" }), "2025-01-01", QDate(2025, 1, 3),
-            QDate(2025, 1, 4) },
-        { "every 3 days, on a run day", rule("bystep", { "3" }), "2025-01-01", QDate(2025, 1, 4),
-            QDate(2025, 1, 7) },
-        { "every 3 days, start ahead", rule("bystep", { "3" }), "2025-01-10", QDate(2025, 1, 4),
-            QDate(2025, 1, 13) },
-        { "every 0 days counts as 1", rule("bystep", { "0" }), "2025-01-01", QDate(2025, 1, 5),
-            QDate(2025, 1, 6) },
-        { "every 7 days over the leap day", rule("bystep", { "7" }), "2024-02-22", QDate(2024, 2, 29),
-            QDate(2024, 3, 7) },
-        { "workday Friday to make-up Sunday", rule("workday"), "2025-01-01", QDate(2025, 9, 26),
-            QDate(2025, 9, 28) },
-        { "workday over the holiday week", rule("workday"), "2025-01-01", QDate(2025, 9, 30),
-            QDate(2025, 10, 9) },
-        { "workday, start ahead", rule("workday"), "2025-04-30", QDate(2025, 4, 1), QDate(2025, 5, 2) },
-        // The app shows no date here; the server waits for the year instead
-        // of losing its working days.
-        { "workday, next year without calendar", rule("workday"), "2025-01-01", QDate(2025, 12, 31),
-            std::nullopt, true },
-        { "unknown type", rule("hour"), "2025-01-01", QDate(2025, 6, 6), std::nullopt },
-    };
-    for (const auto &c : cases) {
-        const NextRun next = nextRun(c.repeat, *parseDate(QString::fromLatin1(c.start)), c.after, calendar);
-        EXPECT_EQ(next.date, c.expected) << c.name;
-        EXPECT_EQ(next.waiting, c.waiting) << c.name;
-    }
-}
-
-// The shares of the app's split, in cents (the app's own table).
-TEST(ScheduleRulesTest, SplitGivesTheAppsShares)
-{
-    const struct {
-        int count;
-        const char *type;
-        qint64 cents;
-        qint64 first;
-        qint64 second;
-    } cases[] = {
-        { 3, "first", 10000, 3334, 3333 },
-        { 3, "last", 10000, 3333, 3334 },
-        { 3, "rndf", 10000, 3334, 3333 },
-        { 3, "rnd", 10000, 3333, 3334 },
-        { 3, "intf", 10000, 3400, 3300 },
-        { 3, "intl", 10000, 3300, 3400 },
-        { 6, "first", 10000, 1670, 1666 },
-        { 6, "rndf", 10000, 1665, 1667 },
-        { 6, "rnd", 10000, 1667, 1665 },
-        { 6, "intf", 10000, 2000, 1600 },
-        { 6, "intl", 10000, 1600, 2000 },
-        { 7, "first", 100000, 14290, 14285 },
-        { 7, "rndf", 100000, 14284, 14286 },
-        { 7, "intf", 100000, 14800, 14200 },
-        { 4, "intf", 1000, 250, 250 }, // whole cents that divide: equal shares for every type
-        { 4, "other", 10000, 2500, 2500 },
-        { 7, "intl", 203, 29, 29 },
-        { 1, "last", 1, 1, 1 },
-        { 150, "rndf", 100, 100, 0 }, // the rounded share would leave less than nothing
-        { 150, "rnd", 100, 0, 100 },
-        { 3, "rndf", 5, 1, 2 },
-        { 3, "FIRST", 10000, 0, 0 },
-    };
-    for (const auto &c : cases) {
-        const Shares s = splitCents(c.count, QString::fromLatin1(c.type), c.cents);
-        EXPECT_EQ(s.first, c.first) << c.cents << " over " << c.count << " by " << c.type;
-        EXPECT_EQ(s.second, c.second) << c.cents << " over " << c.count << " by " << c.type;
-    }
-}
-
-TEST(ScheduleRulesTest, PlanPeriodsFollowTheStartDayAndAddUp)
-{
-    // 31 January 10:30, then the 31st or the month's last day at midnight.
-    const std::vector<Period> p = planPeriods(4, localSeconds(2024, 1, 31, 10, 30), QStringLiteral("last"),
-        QStringLiteral("first"), toCents(100), toCents(30));
-    ASSERT_EQ(p.size(), 4u);
-    const qint64 expected[] = { localSeconds(2024, 1, 31, 10, 30), localSeconds(2024, 2, 29),
-        localSeconds(2024, 3, 31), localSeconds(2024, 4, 30) };
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(p[i].time, expected[i]) << i;
-    EXPECT_EQ(p[0].fee, 3000); // charged at once
-    EXPECT_EQ(p[3].fee, 0);
-
-    for (const char *left : { "first", "last", "rndf", "rnd", "intf", "intl" })
-        for (const char *fee : { "ave", "first", "last" })
-            for (int count : { 1, 3, 7, 12, 36 }) {
-                qint64 money = 0, interest = 0;
-                for (const Period &x : planPeriods(count, localSeconds(2025, 12, 15),
-                         QString::fromLatin1(left), QString::fromLatin1(fee), 123456, 789))
-                    money += x.principal, interest += x.fee;
-                EXPECT_EQ(money, 123456) << left << fee << count;
-                EXPECT_EQ(interest, 789) << left << fee << count;
-            }
-    EXPECT_EQ(periodAmountsText(8337, 506), QStringLiteral("本金 83.37 + 利息 5.06"));
-    EXPECT_EQ(periodAmountsText(10000, 0), QStringLiteral("本金 100.00"));
-    EXPECT_EQ(periodAmountsText(0, 0), QString());
 }
 
 class SchedulesTest : public ::testing::TestWithParam<Backend> {
@@ -226,7 +63,8 @@ protected:
                 Json { { "start", start }, { "end", end }, { "repeat", repeat }, { "cateid", 5 },
                     { "fromid", -1 }, { "targetid", nullptr }, { "remark", "Rent" }, { "images", nullptr },
                     { "bookid", -1 }, { "money", 95.0 }, { "fee", -5.0 }, { "time", "9:5" },
-                    { "category", Json { { "id", 5 }, { "name", "Housing" }, { "bookid", -1 } } },
+                    { "category",
+                        Json { { "id", 5 }, { "name", "Housing" }, { "type", 0 }, { "bookid", -1 } } },
                     { "billflag", 0 }, { "tags", Json::array({ "t1" }) }, { "currency", nullptr } } } };
     }
     static TestClient::Answer submitTask(const ShelfUser &u, const Json &t)
@@ -261,7 +99,8 @@ protected:
             { "money", 0.0 }, { "fee", 0.0 }, { "status", 1 }, { "incount", 1 },
             { "data",
                 Json { { "cateid", 8 }, { "remark", "Phone" }, { "feetype", feeType }, { "lefttype", left },
-                    { "category", Json { { "id", 8 }, { "name", "Digital" }, { "bookid", -1 } } },
+                    { "category",
+                        Json { { "id", 8 }, { "name", "Digital" }, { "type", 0 }, { "bookid", -1 } } },
                     { "billflag", 0 }, { "feeincount", nullptr }, { "tags", nullptr } } } };
     }
     static TestClient::Answer submitPlan(const ShelfUser &u, const Json &p)
@@ -458,7 +297,7 @@ TEST_P(SchedulesTest, InstalmentPlanBillsArriveWithTheSplitsCents)
         EXPECT_EQ(pulled[i]["assetid"], -1);
     }
     for (const Json &b : pulled)
-        cents += toCents(b["money"].get<double>());
+        cents += InstalmentRule::toCents(b["money"].get<double>());
     EXPECT_EQ(cents, 106050);
 
     // A plan that starts last month: two periods now, the third on its day.
@@ -471,6 +310,34 @@ TEST_P(SchedulesTest, InstalmentPlanBillsArriveWithTheSplitsCents)
     runDay(2026, 4, 10);
     EXPECT_EQ(pulledPack(*ann, running["packid"].get<qint64>()).size(), 3u);
     EXPECT_EQ(plans(*ann)[0]["money"], 749.97);
+}
+
+// A billed period is an expense on the card: the card's balance carries it
+// and the plan owes it no longer, so the card's debt with its plan moves only
+// by the billed interest.
+TEST_P(SchedulesTest, BilledPeriodsMoveTheCardAndLeaveThePlan)
+{
+    Json record { { "name", "Visa" }, { "icon", "asset_cash" }, { "money", 1200.0 }, { "incount", 1 },
+        { "type", 2 }, { "stype", 11 } };
+    const qint64 card
+        = ann->data(QStringLiteral("asset/submit"), { { "v", dumpJsonText(record) } })["asset"].value(
+            "id", qint64(-1));
+    ASSERT_GT(card, 0);
+    const auto cardMoney = [&] {
+        return ann->data(QStringLiteral("asset/info"), { { "did", QString::number(card) } })["money"]
+            .get<double>();
+    };
+    Json p = plan(12, 6000, 120, localSeconds(2026, 3, 10, 9));
+    p["assetid"] = card;
+    const auto a = submitPlan(*ann, p);
+    ASSERT_EQ(a.ec(), 200) << dumpJsonText(a.envelope).toStdString();
+    EXPECT_EQ(a.data()["install"]["money"], 5500.0);
+    EXPECT_EQ(a.data()["install"]["fee"], 110.0);
+    EXPECT_EQ(cardMoney(), 690);
+
+    runDay(2026, 4, 10);
+    EXPECT_EQ(plans(*ann)[0]["money"], 5000.0);
+    EXPECT_EQ(cardMoney(), 180);
 }
 
 TEST_P(SchedulesTest, PrepayEndsThePlanAndConfigAndDeleteKeepTheBills)

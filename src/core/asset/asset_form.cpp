@@ -1,5 +1,7 @@
 #include "core/asset/asset_form.h"
 
+#include "common/rules/instalment_rule.h"
+
 #include "common/money/decimal.h"
 #include "core/asset/asset_delete_store.h"
 #include "core/async/fire_and_forget.h"
@@ -60,11 +62,8 @@ bool AssetFormRules::needBank(std::optional<int> stype)
 double AssetFormRules::installTotal(const std::vector<Installment> &plans)
 {
     double sum = 0;
-    for (const Installment &plan : plans) {
-        if (plan.inCount.value_or(0) != 1 || plan.status == Installment::statusCompleted)
-            continue;
-        sum = Decimal::add(sum, plan.isFeeInCount() ? Decimal::add(plan.money, plan.fee) : plan.money);
-    }
+    for (const Installment &plan : plans)
+        sum = Decimal::add(sum, InstalmentRule::owedOnCard(plan));
     return Decimal::sub(0, sum);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/json/json_field.h"
 #include "common/money/decimal.h"
+#include "common/rules/saving_rule.h"
 #include "common/time/local_date.h"
 #include "core/savingplan/saving_plan_figures.h"
 #include "core/savingplan/schedule_calendar.h"
@@ -10,53 +11,35 @@
 #include <limits>
 
 namespace {
-constexpr const char *kRule = "DepositRule";
 constexpr qint64 kDay = 86400;
 
-// Required numbers may arrive as their text; anything else is refused.
-double reqNumber(const Json &map, const char *key)
+// The rule as the shared reader gives it; a mode it does not know is an
+// unreadable rule.
+SavingRule::DepositFields fieldsOf(const char *mode, const Json &map)
 {
-    return reqDouble(map, key, kRule, Leniency::NumberText);
+    const std::optional<SavingRule::DepositFields> f = SavingRule::read(QString::fromLatin1(mode), map);
+    if (!f)
+        throw JsonFormatError(QStringLiteral("DepositRule: no %1 rule").arg(QString::fromLatin1(mode)));
+    return *f;
 }
 
-qint64 reqSeconds(const Json &map, const char *key)
+FixedAmountDepositRule readFixed(const char *mode, const Json &map)
 {
-    return reqInt(map, key, kRule, Leniency::NumberText);
-}
-
-// Lenient: a number, its text or nothing; unreadable is 0.
-double lenientNumber(const Json &map, const char *key)
-{
-    return JsonField::number(fieldOf(map, key), Leniency::Tolerant, key, kRule).value_or(0);
-}
-
-qint64 lenientSeconds(const Json &map, const char *key)
-{
-    return JsonField::integer(fieldOf(map, key), std::numeric_limits<qint64>::min(),
-        std::numeric_limits<qint64>::max(), Leniency::Tolerant, key, kRule)
-        .value_or(0);
-}
-
-FixedAmountDepositRule readFixed(const Json &map, std::optional<int> period)
-{
+    const SavingRule::DepositFields f = fieldsOf(mode, map);
     FixedAmountDepositRule r;
-    r.amount = reqNumber(map, "amount");
-    r.startSec = reqSeconds(map, "start");
-    if (period) {
-        r.period = *period;
-        r.frequency = QStringLiteral("month");
-    } else {
-        r.period = reqInt<int>(map, "period", kRule, Leniency::NumberText);
-        r.frequency = reqText(map, "frequency", kRule);
-    }
+    r.amount = f.amount;
+    r.startSec = f.start;
+    r.period = f.period;
+    r.frequency = f.frequency;
     return r;
 }
 
-template<typename R> void readIncreasing(R &r, const Json &map)
+template<typename R> void readIncreasing(R &r, const char *mode, const Json &map)
 {
-    r.initialAmount = reqNumber(map, "initialAmount");
-    r.increment = reqNumber(map, "increment");
-    r.startSec = reqSeconds(map, "start");
+    const SavingRule::DepositFields f = fieldsOf(mode, map);
+    r.initialAmount = f.initialAmount;
+    r.increment = f.increment;
+    r.startSec = f.start;
 }
 } // namespace
 
@@ -72,12 +55,12 @@ SavingTransaction DepositRule::planned(double amount, qint64 time)
 
 FixedAmountDepositRule FixedAmountDepositRule::fromJson(const Json &map)
 {
-    return readFixed(map, std::nullopt);
+    return readFixed("fixedAmount", map);
 }
 
 int FixedAmountDepositRule::scheduledPeriods() const
 {
-    return period < 0 || period > SavingPlanFigures::kMaxPeriods ? 0 : period;
+    return SavingRule::scheduledPeriods(period);
 }
 
 qint64 FixedAmountDepositRule::nextPeriodDate(qint64 at) const
@@ -146,7 +129,7 @@ std::unique_ptr<DepositRule> FixedAmountDepositRule::clone() const
 Month12DepositRule Month12DepositRule::fromJson(const Json &map)
 {
     Month12DepositRule r;
-    static_cast<FixedAmountDepositRule &>(r) = readFixed(map, 12);
+    static_cast<FixedAmountDepositRule &>(r) = readFixed("fixedAmount12", map);
     return r;
 }
 
@@ -158,7 +141,7 @@ std::unique_ptr<DepositRule> Month12DepositRule::clone() const
 Month36DepositRule Month36DepositRule::fromJson(const Json &map)
 {
     Month36DepositRule r;
-    static_cast<FixedAmountDepositRule &>(r) = readFixed(map, 36);
+    static_cast<FixedAmountDepositRule &>(r) = readFixed("fixedAmount36", map);
     return r;
 }
 
@@ -218,9 +201,7 @@ DepositRule365Daily::DepositRule365Daily()
 DepositRule365Daily DepositRule365Daily::fromJson(const Json &map)
 {
     DepositRule365Daily r;
-    r.initialAmount = lenientNumber(map, "initialAmount");
-    r.increment = lenientNumber(map, "increment");
-    r.startSec = lenientSeconds(map, "start");
+    readIncreasing(r, "daily365", map);
     return r;
 }
 
@@ -243,7 +224,7 @@ DepositRule52Week::DepositRule52Week()
 DepositRule52Week DepositRule52Week::fromJson(const Json &map)
 {
     DepositRule52Week r;
-    readIncreasing(r, map);
+    readIncreasing(r, "weekly52", map);
     return r;
 }
 
@@ -260,7 +241,7 @@ std::unique_ptr<DepositRule> DepositRule52Week::clone() const
 DepositRule52WeekReverse DepositRule52WeekReverse::fromJson(const Json &map)
 {
     DepositRule52WeekReverse r;
-    readIncreasing(r, map);
+    readIncreasing(r, "reverseWeekly52", map);
     return r;
 }
 
@@ -278,9 +259,10 @@ std::unique_ptr<DepositRule> DepositRule52WeekReverse::clone() const
 
 RandomDepositRule RandomDepositRule::fromJson(const Json &map)
 {
+    const SavingRule::DepositFields f = fieldsOf("random", map);
     RandomDepositRule r;
-    r.min = reqNumber(map, "min");
-    r.max = reqNumber(map, "max");
+    r.min = f.min;
+    r.max = f.max;
     return r;
 }
 
@@ -299,12 +281,11 @@ std::unique_ptr<DepositRule> RandomDepositRule::clone() const
 
 CustomDepositRule CustomDepositRule::fromJson(const Json &map)
 {
+    const SavingRule::DepositFields f = fieldsOf("custom", map);
     CustomDepositRule r;
-    r.total = lenientNumber(map, "total");
-    r.startSec = lenientSeconds(map, "start");
-    const qint64 end = lenientSeconds(map, "end");
-    if (end >= 1)
-        r.end = end;
+    r.total = f.total;
+    r.startSec = f.start;
+    r.end = f.end;
     return r;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/rules/saving_rule.h"
+
 #include "bean/saving_plan.h"
 
 #include <QColor>
@@ -12,7 +14,7 @@
 namespace SavingPlanFigures {
 // The most periods a fixed plan can have (the form refuses more); a stored
 // rule with more, or with none, has no schedule.
-constexpr int kMaxPeriods = 1024;
+constexpr int kMaxPeriods = SavingRule::kMaxPeriods;
 // The plan's colour: 6 hexadecimal digits are opaque; none when empty or unreadable.
 std::optional<QColor> planColor(const SavingPlan &plan);
 // The rule's target total; 0 when the rule gives none.

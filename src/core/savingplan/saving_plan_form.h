@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/rules/saving_rule.h"
+
 #include "bean/saving_plan.h"
 #include "core/routes/route_names.h"
 #include "core/savingplan/deposit_rule.h"
@@ -17,7 +19,7 @@
 // empty or unreadable text is 0).
 namespace SavingPlanForm {
 // The most periods a fixed plan may have.
-constexpr int kMaxPeriods = 1024;
+constexpr int kMaxPeriods = SavingRule::kMaxPeriods;
 
 // The rule a check built, or the message it refused with.
 struct RuleCheck {

@@ -11,6 +11,7 @@
 #include "book/book_manager.h"
 #include "common/deploy/deploy_settings.h"
 #include "common/records/record_services.h"
+#include "core/asset/account_refresh.h"
 #include "core/async/fire_and_forget.h"
 #include "core/auth/local_auth_kit.h"
 #include "core/auto/shortcuts_config.h"
@@ -158,8 +159,14 @@ void ServiceWiring::install()
     BookManager::setHooks(std::move(book));
 
     SqliteMalformedChecker::setSyncHooks({ [] { DataSyncerV2::instance().reset(); }, startSyncDetached });
-    // A run that changed records reloads the home budget cards.
-    DataSyncerV2::setRefreshHooks([] { homeBudgetRefreshProvider().increment(); }, refreshWidgets);
+    // A run that changed records reloads the home budget cards, and the
+    // accounts take the balances the server moved for the pulled bills.
+    DataSyncerV2::setRefreshHooks(
+        [] {
+            homeBudgetRefreshProvider().increment();
+            fireAndForget(AccountRefresh::takeServerAccountsQuietly(), "accounts after a sync");
+        },
+        refreshWidgets);
 
     // Read only where a widget host is installed (none on this desktop).
     WidgetKitHelper::setDataSource(std::make_shared<DatabaseWidgetDataSource>());

@@ -12,9 +12,8 @@
 #include <utility>
 
 // How an instalment plan's principal and fee fall on its periods, as the
-// client previews and lists them; the server makes the real bills. Plain
-// doubles on purpose: only the quotient is cut (to 8 decimals), and the
-// shares are shown through the money formatter.
+// client previews and lists them; the server makes the real bills from the
+// same split in cents (common/rules/instalment_rule.h).
 
 // (first value, second value) of an amount over `count` (at least 1)
 // periods by the remainder type; which period gets which is in

@@ -25,8 +25,10 @@ QCoro::Task<> storeBean(InstallmentSubmitBean bean)
     if (bean.bills)
         bills.assign(bean.bills->begin(), bean.bills->end());
     InstallmentDao dao;
-    auto write = dao.savePlanWithBills(std::move(plan), std::move(bills));
+    auto write = dao.savePlanWithBills(std::move(plan), bills);
     co_await std::move(write);
+    // The card, and on a prepayment the paying account, moved on the server.
+    co_await cycle_writes::takeServerBalances(std::move(bills));
 }
 } // namespace installment_writes_detail
 

@@ -6,22 +6,12 @@
 #include "core/session/session_context.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QStringList>
 
-#include <map>
-
 namespace {
-// A year's calendar as received, and its days by Julian day for the lookups
-// a list of tasks makes (up to 370 per working-day task).
-struct HolidayYearCalendar {
-    Json raw;
-    QHash<qint64, bool> holidays;
-};
-
-std::map<int, HolidayYearCalendar> &holidayMemoryCache()
+RepeatRule::WorkdayCalendar &holidayMemoryCache()
 {
-    static std::map<int, HolidayYearCalendar> cache;
+    static RepeatRule::WorkdayCalendar cache;
     return cache;
 }
 
@@ -29,43 +19,12 @@ QString holidayKvKey(int year)
 {
     return QStringLiteral("holiday_calendar_") + QString::number(year);
 }
-
-// Only keys in the exact written form of that year can ever be looked up;
-// an entry whose "holiday" is not a boolean leaves the day to the week.
-HolidayYearCalendar indexHolidayYear(int year, Json raw)
-{
-    HolidayYearCalendar cal;
-    for (auto it = raw.begin(); it != raw.end(); ++it) {
-        const QDate d = QDate::fromString(fromStd(it.key()), QStringLiteral("yyyy-MM-dd"));
-        if (!d.isValid() || d.year() != year || HolidayCalendarHelper::_formatDate(d) != fromStd(it.key()))
-            continue;
-        if (!it.value().is_object())
-            continue;
-        const auto h = it.value().find("holiday");
-        if (h != it.value().end() && h->is_boolean())
-            cal.holidays.insert(d.toJulianDay(), h->get<bool>());
-    }
-    cal.raw = std::move(raw);
-    return cal;
-}
-
-const HolidayYearCalendar *holidayCalendarOf(int year)
-{
-    const auto &cache = holidayMemoryCache();
-    const auto it = cache.find(year);
-    if (it == cache.end() || it->second.raw.empty())
-        return nullptr;
-    return &it->second;
-}
-
-bool isWorkdayIn(const HolidayYearCalendar &cal, const QDate &date)
-{
-    const auto it = cal.holidays.constFind(date.toJulianDay());
-    if (it != cal.holidays.constEnd())
-        return !it.value();
-    return date.dayOfWeek() <= 5;
-}
 } // namespace
+
+const RepeatRule::WorkdayCalendar &HolidayCalendarHelper::calendar()
+{
+    return holidayMemoryCache();
+}
 
 QString HolidayCalendarHelper::_formatDate(const QDate &date)
 {
@@ -76,8 +35,7 @@ QString HolidayCalendarHelper::_formatDate(const QDate &date)
 
 bool HolidayCalendarHelper::isLegalWorkday(const QDate &date)
 {
-    const HolidayYearCalendar *cal = holidayCalendarOf(date.year());
-    return cal && isWorkdayIn(*cal, date);
+    return holidayMemoryCache().isWorkday(date).value_or(false);
 }
 
 std::optional<QDate> HolidayCalendarHelper::getNextLegalWorkday(const QDate &date)
@@ -86,13 +44,13 @@ std::optional<QDate> HolidayCalendarHelper::getNextLegalWorkday(const QDate &dat
     qint64 jd = date.toJulianDay() + 1;
     while (jd <= last) {
         const QDate d = QDate::fromJulianDay(jd);
-        const HolidayYearCalendar *cal = holidayCalendarOf(d.year());
-        if (!cal) {
+        const std::optional<bool> work = holidayMemoryCache().isWorkday(d);
+        if (!work) {
             // No day of that year is a working day.
             jd = QDate(d.year() + 1, 1, 1).toJulianDay();
             continue;
         }
-        if (isWorkdayIn(*cal, d))
+        if (*work)
             return d;
         ++jd;
     }
@@ -121,11 +79,11 @@ QCoro::Task<bool> HolidayCalendarHelper::syncYearsIfNeeded(QList<int> years)
 {
     QList<int> missing;
     for (int year : years) {
-        if (!holidayCalendarOf(year)) {
-            if (std::optional<Json> stored = _loadFromKV(year); stored && !stored->empty())
-                holidayMemoryCache()[year] = indexHolidayYear(year, std::move(*stored));
+        if (!holidayMemoryCache().holdsYear(year)) {
+            if (std::optional<Json> stored = _loadFromKV(year))
+                holidayMemoryCache().setYear(year, *stored);
         }
-        if (!holidayCalendarOf(year))
+        if (!holidayMemoryCache().holdsYear(year))
             missing << year;
     }
     if (missing.isEmpty())
@@ -163,9 +121,8 @@ QCoro::Task<bool> HolidayCalendarHelper::_fetchFromServer(QList<int> years)
         const auto it = byYear.find(toStd(QString::number(year)));
         if (it == byYear.end() || !it->is_object())
             continue;
-        Json calendar = *it;
-        holidayMemoryCache()[year] = indexHolidayYear(year, calendar);
-        co_await _saveToKV(year, std::move(calendar));
+        holidayMemoryCache().setYear(year, *it);
+        co_await _saveToKV(year, *it);
     }
     co_return true;
 }

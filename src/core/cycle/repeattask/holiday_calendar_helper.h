@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/json/json.h"
+#include "common/rules/repeat_rule.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -15,6 +16,8 @@
 // does not list follow the ordinary week. All on the UI thread.
 class HolidayCalendarHelper {
 public:
+    // The years held so far, for the repeat rule.
+    static const RepeatRule::WorkdayCalendar &calendar();
     // False for every day of a year without a calendar.
     static bool isLegalWorkday(const QDate &date);
     // The first working day after `date` within 370 days, or none.

@@ -28,11 +28,3 @@ QString getRepeatDescription(const RepeatConfig &repeat);
 
 // The end condition: Never End, End after 12 executions., End by 2025-12-31.
 QString getRepeatEnd(const std::optional<RepeatEnd> &end);
-
-// Helpers of the next date, open to tests.
-std::optional<QDate> _getNextRepeatTimeForMonth(const QDate &base, const QList<int> &values, bool inclusive);
-std::optional<QDate> _findNextMonthRepeatTime(const QDate &base, const QList<int> &values, bool inclusive);
-std::optional<QDate> _findFirstMonthRepeatTime(const QDate &firstOfMonth, const QList<int> &values);
-std::optional<QDate> _getNextRepeatTimeForYear(const RepeatConfig &repeat, const QDate &base, bool inclusive);
-std::optional<QDate> _getNextRepeatTimeForStep(
-    const RepeatConfig &repeat, const QDate &startDate, const QDate &today);

@@ -1,5 +1,6 @@
 #include "core/settings/labs/sync_reset.h"
 
+#include "core/asset/account_refresh.h"
 #include "core/async/fire_and_forget.h"
 #include "core/functions.h"
 #include "core/presenter/presenter.h"
@@ -43,6 +44,9 @@ QCoro::Task<Done> run()
         co_return Done(Failure { Failure::Kind::Network, -1, QString() });
     }
     qCDebug(lcDovane).noquote() << "重置同步: 删除服务器已没有的账单" << *fromStart->dropped;
+    // The bills came without moving balances: the accounts take the server's.
+    if (!co_await AccountRefresh::takeServerAccounts())
+        qWarning("重置同步: 账户余额未能更新");
     co_return Done(std::monostate {});
 }
 

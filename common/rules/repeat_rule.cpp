@@ -1,12 +1,11 @@
-#include "modules/schedules_rules.h"
+#include "common/rules/repeat_rule.h"
 
-#include "common/money/decimal.h"
 #include "common/time/local_date.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace ScheduleRules {
+namespace RepeatRule {
 
 namespace {
 
@@ -154,35 +153,52 @@ NextRun nextWorkday(const QDate &base, const WorkdayCalendar &calendar)
     return {};
 }
 
-bool firstGroup(const QString &t)
-{
-    return t == QLatin1String("first") || t == QLatin1String("rndf") || t == QLatin1String("intf");
-}
-
-bool lastGroup(const QString &t)
-{
-    return t == QLatin1String("last") || t == QLatin1String("rnd") || t == QLatin1String("intl");
-}
-
-QDate dayInMonth(int year, int month, int day)
-{
-    const QDate first = normalizedDate(year, month, 1);
-    return QDate(first.year(), first.month(), std::min(day, first.daysInMonth()));
-}
-
 } // namespace
+
+WorkdayCalendar::WorkdayCalendar(const Json &years)
+{
+    if (!years.is_object())
+        return;
+    for (auto it = years.begin(); it != years.end(); ++it) {
+        bool ok = false;
+        const int year = fromStd(it.key()).toInt(&ok);
+        if (ok)
+            setYear(year, it.value());
+    }
+}
+
+void WorkdayCalendar::setYear(int year, const Json &days)
+{
+    _years.erase(year);
+    if (!days.is_object() || days.empty())
+        return;
+    QHash<qint64, bool> &index = _years[year];
+    for (auto it = days.begin(); it != days.end(); ++it) {
+        const QString key = fromStd(it.key());
+        const QDate d = QDate::fromString(key, QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid() || d.year() != year || d.toString(QStringLiteral("yyyy-MM-dd")) != key
+            || !it.value().is_object())
+            continue;
+        const auto off = it.value().find("holiday");
+        // An entry without a yes-or-no leaves the day to the week.
+        if (off != it.value().end() && off->is_boolean())
+            index.insert(d.toJulianDay(), off->get<bool>());
+    }
+}
+
+bool WorkdayCalendar::holdsYear(int year) const
+{
+    return _years.count(year) > 0;
+}
 
 std::optional<bool> WorkdayCalendar::isWorkday(const QDate &date) const
 {
-    const auto year = _years.find(std::to_string(date.year()));
-    if (year == _years.end() || !year->is_object() || year->empty())
+    const auto year = _years.find(date.year());
+    if (year == _years.end())
         return std::nullopt;
-    const auto entry = year->find(toStd(date.toString(QStringLiteral("yyyy-MM-dd"))));
-    if (entry != year->end() && entry->is_object()) {
-        const auto off = entry->find("holiday");
-        if (off != entry->end() && off->is_boolean())
-            return !off->get<bool>();
-    }
+    const auto entry = year->second.constFind(date.toJulianDay());
+    if (entry != year->second.constEnd())
+        return !entry.value();
     return date.dayOfWeek() <= 5;
 }
 
@@ -233,105 +249,4 @@ NextRun nextRun(const Json &repeat, const QDate &start, const QDate &after, cons
     return {};
 }
 
-bool knownLeftType(const QString &t)
-{
-    return firstGroup(t) || lastGroup(t);
-}
-
-bool knownFeeType(const QString &t)
-{
-    return t == QLatin1String("ave") || t == QLatin1String("first") || t == QLatin1String("last");
-}
-
-Shares splitCents(int count, const QString &leftType, qint64 cents)
-{
-    if (count < 1)
-        return {};
-    const qint64 n = count;
-    if (cents % n == 0)
-        return { cents / n, cents / n };
-    // The share cut to whole cents, and what is left for one period.
-    const qint64 cut = cents / n;
-    const qint64 cutRest = cents - (n - 1) * cut;
-    if (leftType == QLatin1String("first"))
-        return { cutRest, cut };
-    if (leftType == QLatin1String("last"))
-        return { cut, cutRest };
-    if (leftType == QLatin1String("rndf") || leftType == QLatin1String("rnd")) {
-        // Rounded to the nearest cent, halves away from zero; when that
-        // leaves less than nothing for the other period, the cut share.
-        const qint64 rounded = (2 * cents + n) / (2 * n);
-        const qint64 rest = cents - rounded * (n - 1);
-        if (leftType == QLatin1String("rndf"))
-            return rest >= 0 ? Shares { rest, rounded } : Shares { cutRest, cut };
-        return rest >= 0 ? Shares { rounded, rest } : Shares { cut, cutRest };
-    }
-    if (leftType == QLatin1String("intf") || leftType == QLatin1String("intl")) {
-        const qint64 whole = cents / (100 * n) * 100;
-        const qint64 rest = cents - (n - 1) * whole;
-        return leftType == QLatin1String("intf") ? Shares { rest, whole } : Shares { whole, rest };
-    }
-    return {};
-}
-
-std::vector<Period> planPeriods(int count, qint64 startSeconds, const QString &leftType,
-    const QString &feeType, qint64 moneyCents, qint64 feeCents)
-{
-    std::vector<Period> out;
-    if (count < 1)
-        return out;
-    const Shares p = splitCents(count, leftType, moneyCents);
-    const Shares f = splitCents(count, leftType, feeCents);
-    const bool first = firstGroup(leftType);
-    const bool last = lastGroup(leftType);
-    const QDate startDate = fromSeconds(startSeconds).date();
-    const int day = startDate.day();
-    QDate date = startDate;
-    out.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        Period period;
-        period.time = startSeconds;
-        if (i > 0) {
-            date = dayInMonth(date.year(), date.month() + 1, day);
-            period.time = localSeconds(date.year(), date.month(), date.day());
-        }
-        if (first || last) {
-            const bool firstValue = first ? i == 0 : i < count - 1;
-            period.principal = firstValue ? p.first : p.second;
-            if (feeType == QLatin1String("ave"))
-                period.fee = firstValue ? f.first : f.second;
-            else if (feeType == QLatin1String("first"))
-                period.fee = i == 0 ? feeCents : 0;
-            else if (feeType == QLatin1String("last"))
-                period.fee = i == count - 1 ? feeCents : 0;
-        }
-        out.push_back(period);
-    }
-    return out;
-}
-
-QString centsText(qint64 cents)
-{
-    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
-    const qint64 a = cents < 0 ? -cents : cents;
-    return sign + QString::number(a / 100) + QLatin1Char('.')
-        + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString periodAmountsText(qint64 principal, qint64 fee)
-{
-    if (principal > 0 && fee > 0)
-        return QStringLiteral("本金 ") + centsText(principal) + QStringLiteral(" + 利息 ") + centsText(fee);
-    if (principal > 0)
-        return QStringLiteral("本金 ") + centsText(principal);
-    if (fee > 0)
-        return QStringLiteral("利息 ") + centsText(fee);
-    return QString();
-}
-
-qint64 toCents(double amount)
-{
-    return qint64(std::llround(fixedN(amount, 2) * 100));
-}
-
-} // namespace ScheduleRules
+} // namespace RepeatRule

@@ -1,0 +1,35 @@
+#include "core/asset/account_refresh.h"
+
+#include "core/eventbus/event_bus.h"
+#include "core/network/api/asset_api.h"
+#include "core/session/session_context.h"
+#include "database/asset_dao.h"
+
+#include <vector>
+
+namespace AccountRefresh {
+
+QCoro::Task<bool> takeServerAccounts()
+{
+    const QString userId = SessionContext::instance().loginUserId();
+    if (userId.isEmpty())
+        co_return false;
+    const APIResult<AssetLists> held = co_await AssetAPI().list(userId, -1);
+    if (!held.isSuccess() || !held.data)
+        co_return false;
+    std::vector<Asset> accounts(held.data->assets.begin(), held.data->assets.end());
+    // Status -1 deletes no row: each listed account replaces its own.
+    AssetDao dao;
+    auto write = dao.savePreviewList(userId, std::move(accounts), -1);
+    const bool saved = co_await std::move(write);
+    if (saved)
+        EventBus::instance().sendEvent(QStringLiteral("asset.refresh_local"));
+    co_return saved;
+}
+
+QCoro::Task<> takeServerAccountsQuietly()
+{
+    co_await takeServerAccounts();
+}
+
+} // namespace AccountRefresh

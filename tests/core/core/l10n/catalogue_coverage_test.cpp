@@ -182,6 +182,14 @@ TEST_P(CatalogueCoverageTest, ChineseTextsHoldNoStrayEnglish)
         "Face",
         "USD",
         "FPS",
+        // A certificate's fingerprint and the files a person picks or reads.
+        "SHA",
+        "pem",
+        "crt",
+        "cer",
+        "der",
+        "outbox",
+        "txt",
     };
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9]*"));
     static const QRegularExpression placeholder(QStringLiteral("\\{\\d+\\}"));

@@ -379,10 +379,13 @@ void BudgetManagePage::onGetData(std::optional<BudgetSetV2> set, bool loaded, bo
     _loaded = true;
     _stack->setCurrentIndex(1);
     if (fromServer) {
-        if (set)
+        if (set) {
             _loadFailed->hide();
-        else
+        } else {
+            // One notice names the address: the newer failure's.
+            _unreachable->hide();
             _loadFailed->showLoadFailed(unreachableServer(std::nullopt));
+        }
     }
     if (!set) {
         _refresh->stopRefresh();
@@ -432,6 +435,9 @@ void BudgetManagePage::_startSave()
 void BudgetManagePage::onSaveReachability(std::optional<QString> unreachableHost)
 {
     _unreachable->showFor(unreachableHost);
+    // The save's notice says what the load's said, about the latest try.
+    if (unreachableHost)
+        _loadFailed->hide();
 }
 
 void BudgetManagePage::onSaveFinished(std::optional<QList<UserBudget>> list)

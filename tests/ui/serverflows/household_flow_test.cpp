@@ -153,13 +153,12 @@ protected:
     // From the home, the only place its book entry can be tapped.
     BookListPage *openBookList()
     {
-        // The home's bar is rebuilt after a sign-in.
+        // The home's bar is rebuilt after a sign-in; the hidden old one may linger.
         if (!waitFor([&] {
-                QWidget *entry = find(QStringLiteral("home_book_entry_button"));
-                return nav()->depth() == 1 && entry && entry->isVisible();
+                return nav()->depth() == 1 && shownNamed(QStringLiteral("home_book_entry_button")) != nullptr;
             }))
             return nullptr;
-        tap(find(QStringLiteral("home_book_entry_button")));
+        tap(shownNamed(QStringLiteral("home_book_entry_button")));
         if (!onTop(Routes::kBookList))
             return nullptr;
         auto *list = qobject_cast<BookListPage *>(nav()->top()->content());
@@ -195,9 +194,9 @@ protected:
     }
     void addBillByKeys(const QList<Qt::Key> &amount)
     {
-        QWidget *add = find(QStringLiteral("add_transaction_button"));
-        if (!add || !add->isVisible())
-            add = find(QStringLiteral("home_tab_add_bill"));
+        QWidget *add = shownNamed(QStringLiteral("add_transaction_button"));
+        if (!add)
+            add = shownNamed(QStringLiteral("home_tab_add_bill"));
         tap(add);
         ASSERT_NO_FATAL_FAILURE(saveEntry(amount));
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();

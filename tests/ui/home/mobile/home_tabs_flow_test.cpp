@@ -48,8 +48,12 @@ TEST_F(HomeTabsFlowTest, TheTabsOfTheStartedAppShowTheirData)
     start();
     ASSERT_TRUE(waitFor([&] { return window->findChild<HomePageForMobileV2 *>() != nullptr; }));
     chooseFullNavigationWithAccounts();
-    // The bar is rebuilt with the accounts tab; the old one goes later.
-    ASSERT_TRUE(waitFor([&] { return shownNamed(QStringLiteral("home_tab_asset")) != nullptr; }));
+    // The bar is rebuilt with all the tabs; the old one goes later. The minimal
+    // bar has an accounts tab too when accounts are on: wait for the full one.
+    ASSERT_TRUE(waitFor([&] {
+        return shownNamed(QStringLiteral("home_tab_stat")) && shownNamed(QStringLiteral("home_tab_asset"))
+            && shownNamed(QStringLiteral("home_tab_mine"));
+    }));
 
     // The statistics tab by its tab button: the month's sums.
     tap(shownNamed(QStringLiteral("home_tab_stat")));

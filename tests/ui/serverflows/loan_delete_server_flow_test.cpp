@@ -132,8 +132,9 @@ TEST_F(LoanDeleteServerFlowTest, ItsCollectionsAndInterestLeaveTheServerAndStayG
     // A plain sync and a reset that pulls everything again.
     for (const bool reset : { false, true }) {
         const bool synced = sync(reset);
-        if (reset)
+        if (reset) {
             ASSERT_TRUE(synced);
+        }
         EXPECT_EQ(localTypes(wallet), std::set<int> { Bill::Spend }) << reset;
         EXPECT_EQ(serverTypes(), std::set<int> { Bill::Spend }) << reset;
         EXPECT_DOUBLE_EQ(serverBalance(wallet), walletBefore) << reset;

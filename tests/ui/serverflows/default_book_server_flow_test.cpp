@@ -9,6 +9,7 @@
 #include "ui/cycle/repeattask/submit/repeat_task_submit_page.h"
 #include "ui/navigator/named_routes.h"
 
+#include <QApplication>
 #include <QListView>
 
 namespace {
@@ -128,7 +129,11 @@ TEST_F(DefaultBookServerFlowTest, ANewUserMakesARepeatTaskInTheDefaultBookAndSwi
     ASSERT_TRUE(waitFor([&] {
         return (total = qobject_cast<QLineEdit *>(onTop(QStringLiteral("money_input_total_edit"))))
             && total->hasFocus();
-    }));
+    })) << "on " << topName().toStdString() << (total ? ", unfocused" : ", no total field")
+        << ", focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing")
+        << ", active window "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
     QTest::keyClicks(total, QStringLiteral("40"));
     QTest::keyClick(total, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return page->form().total == 40; }));

@@ -79,10 +79,14 @@ protected:
         request.baseCurrency = SessionContext::instance().baseCurrency();
         awaitTask(BillEntryDao().saveWithBalances(std::move(request)));
     }
+    // startSync's argument forces past the throttle (the sign-in's own sync
+    // has just run); a reset first forgets the pull positions.
     bool sync(bool reset)
     {
         waitFor([] { return !DataSyncerV2::instance().isRunning(); }, 20000);
-        return awaitTask(DataSyncerV2::instance().startSync(reset), 30000);
+        if (reset)
+            DataSyncerV2::instance().reset();
+        return awaitTask(DataSyncerV2::instance().startSync(true), 30000);
     }
 };
 
@@ -131,10 +135,7 @@ TEST_F(LoanDeleteServerFlowTest, ItsCollectionsAndInterestLeaveTheServerAndStayG
     EXPECT_EQ(serverBalance(loan), -1) << "the account is gone on the server";
     // A plain sync and a reset that pulls everything again.
     for (const bool reset : { false, true }) {
-        const bool synced = sync(reset);
-        if (reset) {
-            ASSERT_TRUE(synced);
-        }
+        ASSERT_TRUE(sync(reset)) << reset;
         EXPECT_EQ(localTypes(wallet), std::set<int> { Bill::Spend }) << reset;
         EXPECT_EQ(serverTypes(), std::set<int> { Bill::Spend }) << reset;
         EXPECT_DOUBLE_EQ(serverBalance(wallet), walletBefore) << reset;

@@ -561,11 +561,18 @@ TEST_F(SavingPlanDetailTest, KeysMoveThroughTheGridAndOpenAnEntry)
     EXPECT_EQ(view->currentRow(), 51);
     auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("saving_plan_detail_scroll"));
     ASSERT_TRUE(scroll);
-    EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the current cell is scrolled into view";
+    // The scroll range follows the grid's layout, which a loaded machine may
+    // deliver a few events later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->value() > 0; }))
+        << "the current cell is scrolled into view";
+    const int atEnd = scroll->verticalScrollBar()->value();
     QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->value() < atEnd; }))
+        << "Home goes back up";
     const int top = scroll->verticalScrollBar()->value();
     QTest::keyClick(view, Qt::Key_PageDown);
-    EXPECT_GT(scroll->verticalScrollBar()->value(), top) << "PageDown goes on to the page";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->value() > top; }))
+        << "PageDown goes on to the page";
     QTest::keyClick(view, Qt::Key_Return);
     QPointer<SavingPlanDepositPage> deposit;
     ASSERT_TRUE(waitFor([&] { return (deposit = find<SavingPlanDepositPage>()) != nullptr; }));

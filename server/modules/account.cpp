@@ -1,3 +1,4 @@
+#include "modules/account_erase.h"
 #include "modules/account_hooks.h"
 #include "modules/accounts.h"
 
@@ -537,9 +538,7 @@ Reply deleteAccount(Call &c)
     c.transaction(Store::Kind::Write, [&] {
         c.db().exec(QStringLiteral("DELETE FROM tokens WHERE user_id = ?"), { c.userId });
         AccountHooks::userDeleted(c.db(), c.userId);
-        // The row stays for the books it shares; it can no longer sign in.
-        c.db().exec(
-            QStringLiteral("UPDATE users SET email = NULL, password_hash = '' WHERE id = ?"), { c.userId });
+        AccountErase::eraseUser(c.ctx, c.db(), c.userId);
     });
     ServerLog::info(QStringLiteral("user %1 closed the account").arg(c.userId));
     return ok();

@@ -470,8 +470,12 @@ Reply baoxiao(Call &c)
     const qint64 now = nowSeconds();
     Json sources = Json::array();
     Json records = Json::array();
+    // The records of one reimbursement are one pack: the app lists a pack's
+    // records by this id.
+    const qint64 pack = BillWrites::newBillId(c.db());
     for (Entry &e : planned) {
         Json record = subBill(c.db(), e.source, Bill::BaoxiaoRecord, c.userId);
+        record["packid"] = pack;
         Json extra = plainExtra();
         extra["bxsid"] = e.source.id;
         if (e.curr)

@@ -37,7 +37,7 @@ std::optional<Json> readTable(const QByteArray &bytes)
             return std::nullopt;
         out.push_back(Json { { "symbol", toStd(symbol) }, { "name", c.value("name", toStd(symbol)) },
             { "sign", c.value("sign", toStd(symbol)) }, { "iscommon", c.value("iscommon", -1) == 1 ? 1 : -1 },
-            { "type", c.value("type", 0) }, { "baseprice", price },
+            { "type", c.value("type", 1) }, { "baseprice", price },
             { "pricetime", c.value("pricetime", time) }, { "logo", c.value("logo", "") } });
     }
     return out;

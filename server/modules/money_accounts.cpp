@@ -2,8 +2,10 @@
 #include "common/catalogue/default_category_catalogue.h"
 #include "common/records/bill.h"
 #include "common/rules/bill_balance.h"
+#include "common/rules/balance_adjustment.h"
 #include "common/time/clock.h"
 #include "http/operation.h"
+#include "modules/account_bills.h"
 #include "modules/account_hooks.h"
 #include "modules/bill_writes.h"
 #include "modules/category_seed.h"
@@ -290,7 +292,7 @@ std::optional<Json> adjustmentBill(
     made.createtime = now;
     made.updatetime = now;
     made.assetid = accountId;
-    made.setFlag(integer(diff.value("billflag", Json(0))).value_or(0) & 3);
+    made.setFlag(integer(diff.value("billflag", Json(BalanceAdjustment::kDefaultFlags))).value_or(BalanceAdjustment::kDefaultFlags) & 3);
     Json bill = made.toJson();
     bill["images"] = images->is_array() && !images->empty() ? *images : Json();
     BillWrites::create(c.db(), c.userId, bill, now);
@@ -473,6 +475,7 @@ Reply remove(Call &c)
             QStringLiteral("DELETE FROM money_accounts WHERE id = ? AND user_id = ?"), { *id, c.userId })
         == 0)
         return noAccount();
+    AccountBills::accountDeleted(c.db(), c.userId, *id);
     c.db().exec(
         QStringLiteral("DELETE FROM asset_lines WHERE asset_id = ? AND user_id = ?"), { *id, c.userId });
     // Cards that shared this one's limit keep their own from now on.

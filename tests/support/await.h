@@ -3,12 +3,15 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 // Runs the event loop until the task ends. A task that does not end within
 // `timeoutMs` fails the test instead of hanging it.
@@ -48,20 +51,65 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out, QEvent
 }
 } // namespace test_detail
 
+// How long a wait on work that takes its own time (a reply, a load, a
+// rebuild) may last: `quietMs` on a quiet machine, stretched by the load per
+// core (up to eight times), and by DOVANE_TEST_DEADLINE_SCALE when set. Only
+// a failing wait lasts that long, so a loaded CI machine waits instead of failing.
+inline int scaledDeadlineMs(int quietMs)
+{
+    static const double extra = [] {
+        bool ok = false;
+        const double f = qEnvironmentVariable("DOVANE_TEST_DEADLINE_SCALE").toDouble(&ok);
+        return ok && f > 0 ? f : 1.0;
+    }();
+    double load = 0;
+    QFile avg(QStringLiteral("/proc/loadavg"));
+    if (avg.open(QIODevice::ReadOnly))
+        load = QString::fromLatin1(avg.readLine()).section(QLatin1Char(' '), 0, 0).toDouble();
+    const double cores = std::max(1U, std::thread::hardware_concurrency());
+    return int(quietMs * std::clamp(load / cores, 1.0, 8.0) * extra);
+}
+
+// A wall-clock deadline that follows the machine's load while it runs.
+class ScaledDeadline {
+public:
+    explicit ScaledDeadline(int quietMs)
+        : _quietMs(quietMs)
+    {
+        _clock.start();
+        _limit = scaledDeadlineMs(quietMs);
+    }
+    bool passed()
+    {
+        if (_clock.elapsed() <= _limit)
+            return false;
+        // Load that came during the wait lengthens it.
+        _limit = std::max(_limit, scaledDeadlineMs(_quietMs));
+        return _clock.elapsed() > _limit;
+    }
+    int remainingMs() const { return int(std::max<qint64>(1, _limit - _clock.elapsed())); }
+
+private:
+    QElapsedTimer _clock;
+    int _quietMs;
+    int _limit;
+};
+
 template<typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
 {
     auto out = std::make_shared<test_detail::Outcome<T>>();
     QEventLoop loop;
     auto driver = test_detail::drive<T>(std::move(task), out, &loop);
-    if (!out->done) {
+    ScaledDeadline deadline(timeoutMs);
+    while (!out->done && !deadline.passed()) {
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
-        watchdog.start(timeoutMs);
+        watchdog.start(deadline.remainingMs());
         loop.exec();
     }
     if (!out->done) {
-        ADD_FAILURE() << "awaited task did not finish within " << timeoutMs << " ms";
+        ADD_FAILURE() << "awaited task did not finish within " << timeoutMs << " ms (scaled by load)";
         throw TaskTimeout();
     }
     if (out->error)
@@ -78,15 +126,14 @@ inline void pumpEvents(int ms)
     loop.exec();
 }
 
-// Spins the event loop until `done()` holds or `timeoutMs` passed; whether it
-// holds. For work that takes its own time (a debounce, a reply), so a loaded
-// machine waits longer instead of failing.
+// Spins the event loop until `done()` holds or the load-scaled `timeoutMs`
+// passed; whether it holds. For work that takes its own time (a debounce, a
+// reply), so a loaded machine waits longer instead of failing.
 template<typename Pred> bool pumpUntil(Pred done, int timeoutMs = 10000)
 {
-    QElapsedTimer clock;
-    clock.start();
+    ScaledDeadline deadline(timeoutMs);
     while (!done()) {
-        if (clock.elapsed() > timeoutMs)
+        if (deadline.passed())
             return false;
         pumpEvents(10);
     }

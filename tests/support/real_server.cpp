@@ -6,10 +6,14 @@
 #include "common/deploy/security.h"
 #include "core/config/own_server.h"
 #include "core/network/api_http_client.h"
+#include "modules/stored_files.h"
 #include "modules/sync_store.h"
 #include "server/server_fixture.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
+#include <QImage>
 #include <gtest/gtest.h>
 
 struct RealServer::Impl {
@@ -159,6 +163,60 @@ int RealServer::ownRows(const QString &userId)
     return n;
 }
 
+QStringList RealServer::traces(const QString &userId, const QString &address)
+{
+    QStringList out;
+    _d->fixture.server().context().store.transaction(Store::Kind::Read, [&](Sql &db) {
+        std::vector<std::pair<QString, QString>> columns;
+        const QString list = db.postgres()
+            ? QStringLiteral("SELECT table_name AS t, column_name AS c FROM information_schema.columns "
+                             "WHERE table_schema = current_schema() AND data_type IN ('text', 'character "
+                             "varying') ORDER BY table_name, column_name")
+            : QStringLiteral(
+                "SELECT m.name AS t, p.name AS c FROM sqlite_master m, pragma_table_info(m.name) p "
+                "WHERE m.type = 'table' AND p.type = 'TEXT' ORDER BY m.name, p.name");
+        for (const Row &r : db.select(list))
+            columns.emplace_back(
+                r.value(QStringLiteral("t")).toString(), r.value(QStringLiteral("c")).toString());
+        const QString quoted = QStringLiteral("%\"") + userId + QStringLiteral("\"%");
+        for (const auto &[table, column] : columns) {
+            const auto r
+                = db.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ? OR %2 = ? OR %2 = ? "
+                                        "OR %2 LIKE ?")
+                             .arg(table, column),
+                    { userId, QStringLiteral("u:") + userId, address, quoted });
+            if (r && r->value(QStringLiteral("n")).toInt() > 0)
+                out << table + QLatin1Char('.') + column;
+        }
+    });
+    return out;
+}
+
+bool RealServer::storeFile(const User &who, const QString &key)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    img.save(&buffer, "PNG");
+    const char *why = "";
+    return StoredFiles::store(
+               _d->fixture.server().context(), who.id, QStringLiteral("pictures"), key, png, &why)
+        == 200;
+}
+
+int RealServer::storedFileCount() const
+{
+    int n = 0;
+    QDirIterator it(_d->fixture.config().filesDir(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
 qint64 RealServer::createBook(const User &owner, const QString &name)
 {
     TestClient c = _d->fixture.client();
@@ -179,6 +237,17 @@ std::vector<Json> RealServer::bills(const QString &userId)
             { QStringLiteral("u:") + userId, userId });
         for (const Row &r : rows)
             out.push_back(parseJsonOrDiscarded(r.value(QStringLiteral("body")).toString()));
+    });
+    return out;
+}
+
+QList<qint64> RealServer::categoryIds(const QString &userId)
+{
+    QList<qint64> out;
+    _d->fixture.server().context().store.transaction(Store::Kind::Read, [&](Sql &db) {
+        for (const Row &r : db.select(QStringLiteral("SELECT id FROM category WHERE shelf = ? ORDER BY id"),
+                 { QStringLiteral("u:") + userId }))
+            out << r.value(QStringLiteral("id")).toLongLong();
     });
     return out;
 }

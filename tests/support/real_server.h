@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -89,12 +90,25 @@ public:
     // default book's bills and categories.
     int ownRows(const QString &userId);
 
+    // Every "table.column" where a row still names the user: their id as a
+    // text value, "u:<id>", their id quoted inside stored JSON, or their
+    // address. Read from the schema, so a table added later is checked too.
+    QStringList traces(const QString &userId, const QString &address);
+    // A picture stored for the user under `key` as an upload of theirs
+    // would store it; false when the server refused it.
+    bool storeFile(const User &who, const QString &key);
+    // The regular files under the server's stored-files folder.
+    int storedFileCount() const;
+
     // A book the user makes through "book/submit"; its id, or 0 when refused.
     qint64 createBook(const User &owner, const QString &name);
 
     // The live bills the user can see on the server (their default book's
     // and those of the books they are a member of), as stored.
     std::vector<Json> bills(const QString &userId);
+
+    // The ids of the categories the server keeps of the user's default book.
+    QList<qint64> categoryIds(const QString &userId);
 
     // The server's daily jobs for `day` (repeat tasks and instalment plans
     // due by then, among others), as its own daily thread runs them.

@@ -1,6 +1,7 @@
 #include "core/asset/asset_delete_store.h"
 
 #include "common/records/bill.h"
+#include "common/rules/account_removal.h"
 #include "core/database/database.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
@@ -10,37 +11,6 @@
 namespace {
 const QString kDeletedAssetBills = QStringLiteral("user_bill");
 
-bool removedWithAccount(const Bill &b, qint64 id)
-{
-    if (b.assetid == id
-        && (b.type == Bill::DebtReceive || b.type == Bill::DebtBorrow || b.type == Bill::DebtLend
-            || b.type == Bill::DebtRepay))
-        return true;
-    if (b.fromid == id && (b.type == Bill::InterestExpense || b.type == Bill::InterestIncome))
-        return true;
-    return (b.type == Bill::Transfer || b.type == Bill::CreditRepay) && (b.fromid == id || b.targetid == id);
-}
-
-void detach(Bill &b, qint64 id)
-{
-    if (b.assetid == id) {
-        b.assetid = -1;
-        b.fromact.reset();
-    }
-    if (b.fromid == id) {
-        b.fromid = -1;
-        b.fromact.reset();
-    }
-    if (b.targetid == id) {
-        b.targetid = -1;
-        b.targetact.reset();
-    }
-    if ((b.type == Bill::DebtLend || b.type == Bill::DebtRepay) && b.fromid < 1 && b.assetid > 0
-        && (!b.fromact || b.fromact->isEmpty()) && b.targetact && !b.targetact->isEmpty()) {
-        b.fromact = b.targetact;
-        b.targetact.reset();
-    }
-}
 } // namespace
 
 int AssetDeleteStore::deleteAssetOn(SqlConnection &c, const QString &userId, qint64 assetId)
@@ -57,11 +27,11 @@ int AssetDeleteStore::deleteAssetOn(SqlConnection &c, const QString &userId, qin
             std::optional<Bill> bill = BillDao().parseFromDB(row);
             if (!bill)
                 continue;
-            if (removedWithAccount(*bill, assetId)) {
+            if (AccountRemoval::removesBill(*bill, assetId)) {
                 c.remove(kDeletedAssetBills, QStringLiteral("id = ?"), { bill->id });
                 ++removed;
             } else {
-                detach(*bill, assetId);
+                AccountRemoval::detach(*bill, assetId);
                 kept.push_back(*bill);
             }
         }

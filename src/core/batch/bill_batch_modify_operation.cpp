@@ -82,6 +82,18 @@ BillBatchModifyOperation::CategoryKind BillBatchModifyOperation::chooserKind(con
     return kind;
 }
 
+qint64 BillBatchModifyOperation::categoryBookOf(
+    const BillBatchModifyChoice &choice, const QList<Bill> &bills, qint64 currentBookId)
+{
+    if (choice.book)
+        return choice.book->bookId;
+    if (!bills.isEmpty() && std::all_of(bills.begin(), bills.end(), [&](const Bill &b) {
+            return b.bookId == bills.first().bookId;
+        }))
+        return bills.first().bookId;
+    return currentBookId;
+}
+
 bool BillBatchModifyOperation::needsCategoryForBook(
     const BillBatchModifyChoice &choice, const QList<Bill> &bills)
 {

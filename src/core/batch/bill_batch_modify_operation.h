@@ -40,6 +40,11 @@ public:
     // The kind the category chooser offers: that of the last category-taking bill.
     static CategoryKind chooserKind(const QList<Bill> &bills);
     // A new book without a category while some bill takes one.
+    // The book whose categories the category chooser offers: the chosen
+    // book, else the one book the bills are in, else the current book. A
+    // category names its book, so one of another book would move the bills.
+    static qint64 categoryBookOf(
+        const BillBatchModifyChoice &choice, const QList<Bill> &bills, qint64 currentBookId);
     static bool needsCategoryForBook(const BillBatchModifyChoice &choice, const QList<Bill> &bills);
 
     // The values sent: "category" or else "book", "remark", "time", "tags", "flag".

@@ -1,10 +1,8 @@
 #include "core/bill/bill_display_settings.h"
 
-#include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/home_page/home_switch_providers.h"
-#include "core/network/api/user_api.h"
-#include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
 
 const QString BillDisplaySettings::kShowIconKey = QStringLiteral("billshowicon");
 const QString BillDisplaySettings::kFullCategoryKey = QStringLiteral("billfullcategory");
@@ -21,12 +19,6 @@ BillDisplaySettings BillDisplaySettings::current()
 }
 
 namespace {
-QCoro::Task<> sendSwitch(QString userId, Json configs)
-{
-    // The local value stays whatever the server answers.
-    co_await UserAPI().updateConfig(std::move(userId), std::move(configs));
-}
-
 void toggle(SwitchProvider &provider, const QString &key)
 {
     const bool value = !provider.value();
@@ -54,12 +46,8 @@ void BillDisplaySwitches::toggleBillRemarkFirst()
 
 void BillDisplaySwitches::onUpdateSwitch(const QString &key, bool value)
 {
-    const int stored = value ? 1 : 0;
-    UserApiConfigs::updateUserSwitch(key, stored);
-    const SessionContext &session = SessionContext::instance();
-    if (!session.signedIn())
-        return;
-    Json configs = Json::object();
-    configs[key.toStdString()] = stored;
-    fireAndForget(sendSwitch(session.loginUserId(), std::move(configs)), "bill display switch");
+    // The local value stays whatever the server answers; offline it waits
+    // for the server in the user switches' queue.
+    UserApiConfigs::updateUserSwitch(key, value ? 1 : 0);
+    UserSwitches::send(key, Json(value ? 1 : 0));
 }

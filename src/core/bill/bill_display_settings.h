@@ -21,7 +21,7 @@ struct BillDisplaySettings {
 
 // Changes one display switch: the provider first (every row on screen
 // redraws), then the per-user store, then, while signed in, the server's
-// user configuration, whose result nobody waits for.
+// user configuration through the user switches' queue.
 class BillDisplaySwitches {
 public:
     static void toggleBillShowIcon();

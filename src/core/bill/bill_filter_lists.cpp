@@ -57,9 +57,21 @@ bool BillFilterLists::removeDeleted(QList<Bill> &bills, const QVariant &payload)
 }
 
 namespace {
-QCoro::Task<QList<Bill>> packRecords(QString userId, qint64 packId, qint64 assetId)
+QCoro::Task<QList<Bill>> packRecords(QString userId, Bill packRow)
 {
-    QList<Bill> bills = co_await BillDao().listByPackId(std::move(userId), packId, assetId, true);
+    QList<Bill> bills;
+    // Records without a pack id (-1, as every bill outside a batch) are only
+    // those the row folded; the table would give every unpacked bill.
+    if (packRow.packId <= 0) {
+        if (packRow.packBills)
+            bills = *std::as_const(packRow).packBills;
+    } else {
+        const QList<Bill> packed
+            = co_await BillDao().listByPackId(std::move(userId), packRow.packId, packRow.assetid, true);
+        for (const Bill &b : packed)
+            if (b.type == Bill::BaoxiaoRecord)
+                bills << b;
+    }
     Bill::sortBySourceBillTimeDesc(bills);
     co_return bills;
 }
@@ -83,7 +95,7 @@ QCoro::Task<QList<Bill>> flagged(BillListQuery query, int mode)
 
 QCoro::Task<Result<QList<Bill>>> BillFilterLists::loadPackRecords(QString userId, Bill packRow)
 {
-    co_return co_await tableResult(packRecords(std::move(userId), packRow.packId, packRow.assetid));
+    co_return co_await tableResult(packRecords(std::move(userId), std::move(packRow)));
 }
 
 QCoro::Task<Result<QList<Bill>>> BillFilterLists::loadImportPack(

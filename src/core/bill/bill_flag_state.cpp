@@ -1,10 +1,7 @@
 #include "core/bill/bill_flag_state.h"
 
 #include "common/records/bill.h"
-#include "core/async/fire_and_forget.h"
-#include "core/config/user_api_configs.h"
-#include "core/network/api/user_api.h"
-#include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
 #include "generated/l10n/s.h"
 
 BillFlagState::BillFlagState(int flag, std::optional<int> billType)
@@ -32,21 +29,9 @@ bool BillFlagState::flipSwitch()
     return !_featureOn;
 }
 
-namespace {
-QCoro::Task<> sendSwitchOff(QString uid)
-{
-    Json configs = Json::object();
-    configs["billflag"] = false;
-    co_await UserAPI().updateConfig(std::move(uid), std::move(configs));
-}
-} // namespace
-
 void BillFlagState::storeSwitchOff()
 {
-    UserApiConfigs::updateUserSwitch(QStringLiteral("billflag"), 0);
-    const SessionContext &session = SessionContext::instance();
-    if (session.signedIn())
-        fireAndForget(sendSwitchOff(session.loginUserId()), "bill flag switch off");
+    UserSwitches::switchOff(UserSwitch::BillFlag, Json(false));
 }
 
 int BillFlagListMode::initialMode(double notBudgetTotal, double notCountTotal, int initialPage)

@@ -2,6 +2,7 @@
 
 #include "book/book_manager.h"
 #include "common/money/decimal.h"
+#include "common/records/record_services.h"
 #include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/bill/bill_balance_plan.h"
@@ -323,6 +324,12 @@ void SubmitBillPresenter::onSetAsset(int type, std::optional<Asset> asset, bool 
             _view->toast(QStringLiteral("资产错误!!!"));
         return;
     }
+    const Asset *previous = isInit ? nullptr : chosenAsset(type);
+    // A currency the person chose for the amount, not the one the last
+    // account brought: it stays, and the save asks for the conversion.
+    const bool currencyChosen = _currency && _currency->srcSymbol
+        && *_currency->srcSymbol
+            != (previous ? CurrencyValues::accountCurrency(AccountRef::of(*previous)) : recordBaseCurrency());
     if (isInit) {
         for (int slot : { SlotSpend, SlotIncome, SlotTransferOut })
             _outAssets[slot] = asset;
@@ -333,7 +340,11 @@ void SubmitBillPresenter::onSetAsset(int type, std::optional<Asset> asset, bool 
         _inAsset.reset();
     if (isInit)
         return;
-    if (_currency) {
+    if (_currency && currencyChosen && asset) {
+        _currency->targetSymbol.reset();
+        _currency->targetValue = 0;
+        _currency->baseSymbol = recordBaseCurrency();
+    } else if (_currency) {
         const std::optional<AccountRef> ref
             = asset ? std::optional<AccountRef>(AccountRef::of(*asset)) : std::nullopt;
         CurrencyValues::onSrcAssetChange(ref ? &*ref : nullptr, &*_currency);

@@ -85,7 +85,7 @@ QCoro::Task<Result<QList<Book>>> BookListPresenterImpl::loadFromDB(int filter)
 
 bool BookListPresenterImpl::needRefresh(const std::optional<QList<Book>> &list, int filter) const
 {
-    if (!list || list->isEmpty())
+    if (!list || std::all_of(list->begin(), list->end(), [](const Book &b) { return b.bookId == -1; }))
         return true;
     if (filter == BookVisibility::kAll)
         return isExpired(refreshKey(BookVisibility::kVisible), kRefreshLimitMs)
@@ -93,10 +93,20 @@ bool BookListPresenterImpl::needRefresh(const std::optional<QList<Book>> &list, 
     return isExpired(refreshKey(filter), kRefreshLimitMs);
 }
 
-void BookListPresenterImpl::_report(quint64 load, std::optional<QList<Book>> list, bool finished)
+void BookListPresenterImpl::_report(quint64 load, int filter, std::optional<QList<Book>> list, bool finished)
 {
     if (_view && !_superseded(load))
-        _view->onGetList(std::move(list), finished);
+        _view->onGetList(
+            list ? std::optional(withDefaultBook(std::move(*list), filter)) : std::nullopt, finished);
+}
+
+QList<Book> BookListPresenterImpl::withDefaultBook(QList<Book> list, int filter)
+{
+    if (filter == BookVisibility::kHidden
+        || std::any_of(list.begin(), list.end(), [](const Book &b) { return b.bookId == -1; }))
+        return list;
+    list.prepend(Book::newDefaultBook());
+    return list;
 }
 
 QCoro::Task<Done> BookListPresenterImpl::refresh(int filter, bool force)
@@ -110,7 +120,7 @@ QCoro::Task<Done> BookListPresenterImpl::refresh(int filter, bool force)
         if (!local)
             co_return local.failure();
         const bool stale = needRefresh(local.value(), filter);
-        _report(load, local.value(), !stale);
+        _report(load, filter, local.value(), !stale);
         if (!stale)
             co_return Done(std::monostate {});
     }
@@ -135,7 +145,7 @@ QCoro::Task<Result<QList<Book>>> BookListPresenterImpl::_loadFromAPI(int filter,
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     if (!result) {
-        _report(load, std::nullopt, true);
+        _report(load, filter, std::nullopt, true);
         co_return result;
     }
     // A newer load answers for the view and the table.
@@ -146,13 +156,13 @@ QCoro::Task<Result<QList<Book>>> BookListPresenterImpl::_loadFromAPI(int filter,
     if (!self)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     if (!saved) {
-        _report(load, std::nullopt, true);
+        _report(load, filter, std::nullopt, true);
         co_return saved.failure();
     }
     if (_superseded(load))
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     _sortBookList(list);
-    _report(load, list, true);
+    _report(load, filter, list, true);
     _checkCurrentBookChange(list);
     co_return list;
 }

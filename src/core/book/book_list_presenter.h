@@ -45,6 +45,10 @@ public:
     static QStringList _getQueryWheres(int filter);
     static QVariantList _getQueryArgs(int filter);
     static void _sortBookList(QList<Book> &list);
+    // The list as it is offered to choose from: the user's default book -1,
+    // which neither the server nor the table holds as a row, first unless
+    // only hidden books are asked for.
+    static QList<Book> withDefaultBook(QList<Book> list, int filter);
     static void _checkCurrentBookChange(const QList<Book> &list);
 
     static constexpr qint64 kRefreshLimitMs = 43200000;
@@ -54,7 +58,7 @@ private:
     // Posts the request (not a coroutine: the call's closure stays out of the frame).
     QCoro::Task<Result<QList<Book>>> _requestList(QString uid, int filter);
     bool _superseded(quint64 load) const { return load != _loads; }
-    void _report(quint64 load, std::optional<QList<Book>> list, bool finished);
+    void _report(quint64 load, int filter, std::optional<QList<Book>> list, bool finished);
 
     BookListView *_view;
     quint64 _loads = 0;

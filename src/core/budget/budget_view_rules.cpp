@@ -24,6 +24,12 @@ Ring ringOf(double used, double limit)
     return r;
 }
 
+QString fullTitle(const std::optional<QString> &bookName)
+{
+    const QString book = bookName && !bookName->isEmpty() ? *bookName : S::book_default_name();
+    return S::budget_total() + QStringLiteral(" · ") + book;
+}
+
 QString fullSummaryLine(const UserBudget *full)
 {
     if (!full)

@@ -20,6 +20,10 @@ struct Ring {
 };
 Ring ringOf(double used, double limit);
 
+// "Total Budget · <book>": budgets are a book's, and the current book may
+// be a shared one whose budgets are not those of the default book. A book
+// without a name is the default book.
+QString fullTitle(const std::optional<QString> &bookName);
 // "Not Set", "Total:limit" or "Total:limit | Expenses:used".
 QString fullSummaryLine(const UserBudget *full);
 // The custom month range of a month period of a book with a custom start.

@@ -32,6 +32,22 @@ bool ManagePresenter::needRefresh(qint64 bookId, int type)
     return isExpired(KVKeys::getCategoryRefreshTime(bookId, type), kRefreshLimitMs);
 }
 
+QCoro::Task<Result<QList<Category>>> ManagePresenter::loadListOrFetch(qint64 bookId, int type)
+{
+    QPointer self = this;
+    Result<QList<Category>> local = co_await loadList(bookId, type);
+    if (!self)
+        co_return cancelledFailure();
+    if (!local || !local.value().isEmpty() || !SessionContext::instance().signedIn())
+        co_return local;
+    Result<CategoryTypeLists> fetched = co_await refresh(bookId, type);
+    if (!self)
+        co_return cancelledFailure();
+    if (!fetched)
+        co_return local;
+    co_return co_await loadList(bookId, type);
+}
+
 QCoro::Task<Result<CategoryTypeLists>> ManagePresenter::refresh(qint64 bookId, int type)
 {
     QPointer self = this;

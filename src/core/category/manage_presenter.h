@@ -31,6 +31,10 @@ public:
     // type 0, 1, or -1 for both.
     QCoro::Task<Result<CategoryTypeLists>> refresh(qint64 bookId, int type);
     static bool needRefresh(qint64 bookId, int type);
+    // The local roots of the book and type, downloaded first when the table
+    // has none (a book made or joined since the last download). Signed out,
+    // or when the download fails, the local rows as they are.
+    QCoro::Task<Result<QList<Category>>> loadListOrFetch(qint64 bookId, int type);
 
     // parentId -1 for a root, id -1 for a new category.
     QCoro::Task<Done> submit(

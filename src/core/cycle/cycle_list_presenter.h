@@ -23,6 +23,8 @@ public:
 
     const SortFilter &sortFilter() const { return _sort; }
     bool localLoaded() const { return _localLoaded; }
+    // Why the last server load failed; none after one that succeeded.
+    const std::optional<Failure> &loadFailure() const { return _failure; }
 
 protected:
     CycleListPresenter(const char *sortKey, const char *refreshKey, qint64 refreshMs, QObject *parent)
@@ -120,9 +122,11 @@ private:
         if (!self || fetched.cancelled() || ticket != _loadTicket)
             co_return;
         if (!fetched) {
+            _failure = fetched.failure();
             deliver(std::nullopt);
             co_return;
         }
+        _failure.reset();
         Rows fresh(fetched.value().begin(), fetched.value().end());
         auto write = tableResult(replaceTable(std::move(fresh)));
         const Result<std::monostate> stored = co_await std::move(write);
@@ -152,4 +156,5 @@ private:
     SortFilter _sort;
     bool _localLoaded = false;
     quint64 _loadTicket = 0;
+    std::optional<Failure> _failure;
 };

@@ -7,8 +7,8 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/home_page/home_time_provider.h"
-#include "core/network/api/user_api.h"
 #include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
 
 #include <QPointer>
 
@@ -16,11 +16,6 @@
 
 namespace weekly_notifier_detail {
 const QString kConfigKey = QStringLiteral("weeklyentry");
-
-QCoro::Task<> sendConfig(QString userId, Json configs)
-{
-    co_await BackgroundRequests::run([&] { return UserAPI().updateConfig(userId, configs); });
-}
 
 WeeklyEntryStatNotifier *g_instance = nullptr;
 } // namespace weekly_notifier_detail
@@ -89,10 +84,7 @@ void WeeklyEntryStatNotifier::choose(int code)
         Json configs = Json::object();
         configs[weekly_notifier_detail::kConfigKey.toStdString()] = code;
         UserApiConfigs::saveConfigsNow(configs);
-        const SessionContext &session = SessionContext::instance();
-        if (session.signedIn())
-            fireAndForget(
-                weekly_notifier_detail::sendConfig(session.loginUserId(), configs), "weekly config");
+        UserSwitches::sendConfigs(configs);
     }
     refreshType(code);
 }

@@ -8,6 +8,7 @@
 #include "core/config/user_api_configs.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
+#include "core/login/guest_bills.h"
 #include "core/login/login_rules.h"
 #include "core/network/api/account_api.h"
 #include "core/network/api/category_api.h"
@@ -100,9 +101,19 @@ QCoro::Task<bool> LoginPresenter::onPreLogin(std::optional<LoginData> data)
     const bool loaded = co_await loadInitData();
     if (!self)
         co_return false;
-    if (loaded)
-        co_await AccountManager::instance().afterLogin();
-    co_return loaded;
+    if (!loaded)
+        co_return false;
+    // Before the first push: the server must never see the signed-out
+    // catalogue's ids.
+    try {
+        co_await GuestBills::takeUserCategories(AccountManager::instance().getLoginUserId());
+    } catch (const std::exception &e) {
+        qWarning("giving the tried-out bills the user's categories: %s", e.what());
+    }
+    if (!self)
+        co_return false;
+    co_await AccountManager::instance().afterLogin();
+    co_return true;
 }
 
 QCoro::Task<bool> LoginPresenter::loadInitData()
@@ -168,9 +179,10 @@ QCoro::Task<bool> LoginPresenter::registerAccount(
     noteReachability(r);
     if (!r.isSuccess())
         co_return false;
-    AccountManager &holder = AccountManager::instance();
-    if (r.data && r.data->user && holder.onPreLogin(r.data->user->toJson(), r.data->token))
-        co_await holder.afterLogin();
+    // Signed in as a sign-in is: the new user's books and categories first.
+    std::optional<LoginData> data = r.data;
+    if (!co_await onPreLogin(std::move(data)))
+        co_return false;
     onLoginSuccess(LoginRules::passwordKind(account), account);
     co_return true;
 }

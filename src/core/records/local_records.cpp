@@ -137,7 +137,11 @@ QCoro::Task<Result<std::optional<Book>>> book(qint64 id)
 {
     BookDao dao;
     auto read = tableResult(dao.findByUserAndId(id, userId()));
-    co_return co_await std::move(read);
+    Result<std::optional<Book>> found = co_await std::move(read);
+    // The default book is never a row.
+    if (found && !found.value() && id == -1)
+        co_return std::optional(Book::newDefaultBook());
+    co_return found;
 }
 
 QCoro::Task<Result<std::vector<BookMember>>> membersOf(Book book)

@@ -81,26 +81,28 @@ QCoro::Task<Result<EmptyValue>> post(QString userId, Json configs)
 void followServer();
 
 QCoro::Task<> sendNow(
-    QString userId, QString key, Json value, quint64 generation, std::function<void()> restore)
+    QString userId, Json configs, QHash<QString, quint64> sentAt, std::function<void()> restore)
 {
     ++pendingCount();
-    Json configs = Json::object();
-    configs[toStd(key)] = value;
     const Result<EmptyValue> result = co_await post(userId, configs);
     --pendingCount();
-    if (result.cancelled() || generations().value(key) != generation
-        || SessionContext::instance().loginUserId() != userId)
+    if (result.cancelled() || SessionContext::instance().loginUserId() != userId)
         co_return;
-    if (result) {
-        dropUnsent(key);
-    } else if (result.failure().kind == Failure::Kind::Network) {
-        keepUnsent(key, value);
-        followServer();
-    } else {
-        dropUnsent(key);
-        if (restore)
-            restore();
+    // A newer write of any of these keys decides by itself.
+    for (auto it = sentAt.cbegin(); it != sentAt.cend(); ++it)
+        if (generations().value(it.key()) != it.value())
+            co_return;
+    const bool waits = !result && result.failure().kind == Failure::Kind::Network;
+    for (auto it = configs.begin(); it != configs.end(); ++it) {
+        if (waits)
+            keepUnsent(fromStd(it.key()), it.value());
+        else
+            dropUnsent(fromStd(it.key()));
     }
+    if (waits)
+        followServer();
+    else if (!result && restore)
+        restore();
 }
 
 SwitchProvider *providerOf(UserSwitch id)
@@ -297,12 +299,32 @@ void UserSwitches::storeAndSend(
 
 void UserSwitches::send(const QString &key, Json value, std::function<void()> restore)
 {
-    const quint64 generation = ++generations()[key];
+    Json configs = Json::object();
+    configs[toStd(key)] = std::move(value);
+    sendConfigs(std::move(configs), std::move(restore));
+}
+
+void UserSwitches::sendConfigs(Json configs, std::function<void()> restore)
+{
+    QHash<QString, quint64> sentAt;
+    for (auto it = configs.begin(); it != configs.end(); ++it) {
+        const QString key = fromStd(it.key());
+        sentAt.insert(key, ++generations()[key]);
+    }
     const SessionContext &session = SessionContext::instance();
-    if (!session.signedIn())
+    if (!session.signedIn() || sentAt.isEmpty())
         return;
-    fireAndForget(
-        sendNow(session.loginUserId(), key, std::move(value), generation, std::move(restore)), "user switch");
+    fireAndForget(sendNow(session.loginUserId(), std::move(configs), std::move(sentAt), std::move(restore)),
+        "user switch");
+}
+
+void UserSwitches::switchOff(UserSwitch id, Json sent)
+{
+    const UserSwitchRule &r = rule(id);
+    setShared(id, false);
+    UserApiConfigs::updateUserSwitch(r.key, 0);
+    // Not waited for: the switch stays off whatever the server answers.
+    send(r.key, std::move(sent));
 }
 
 int UserSwitches::pending()

@@ -75,6 +75,11 @@ public:
     // Sends one configuration entry without storing it; `restore` runs on a
     // refusal unless a newer write of the key followed.
     static void send(const QString &key, Json value, std::function<void()> restore = {});
+    // Several entries in one request, waiting and refused together.
+    static void sendConfigs(Json configs, std::function<void()> restore = {});
+    // Off here at once (shared state and store), `sent` as the server's
+    // value; it stays off whatever the server answers.
+    static void switchOff(UserSwitch id, Json sent);
 
     // Server writes still in flight (tests wait for none).
     static int pending();

@@ -14,6 +14,7 @@
 #include "core/asset/account_refresh.h"
 #include "core/async/fire_and_forget.h"
 #include "core/auth/local_auth_kit.h"
+#include "core/auto/shortcuts_config.h"
 #include "core/budget/budget_usage_sources.h"
 #include "core/config/api_configs.h"
 #include "core/config/image_host_config.h"
@@ -179,4 +180,9 @@ void ServiceWiring::install()
     session.identifyAnalytics = [](const QString &id) { OpenPanel::instance().identifyUser(id); };
     session.deviceId = deviceIdText;
     AccountManager::setSessionHooks(std::move(session));
+    // Each sign-in or sign-out hands the automation shortcut the new account's lists.
+    AccountManager::setLoginRefreshHook([] {
+        fireAndForget([]() -> QCoro::Task<> { co_await ShortcutsConfig::onAccountChanged(); }(),
+            "automation config after sign-in");
+    });
 }

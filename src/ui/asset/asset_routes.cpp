@@ -14,6 +14,7 @@
 #include "ui/asset/submit/asset_form_kit.h"
 #include "ui/asset/submit/submit_asset_common_widget.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
+#include "ui/common/discard_guard.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
@@ -131,16 +132,19 @@ void registerAssetRoutes()
             bank = args.value(QStringLiteral("bank")).value<Bank>();
         if (args.value(QStringLiteral("asset")).canConvert<Asset>())
             edit = args.value(QStringLiteral("asset")).value<Asset>();
-        return assetFormRoute(new SubmitAssetCommonWidget(std::move(type), std::move(bank), std::move(edit)),
-            Routes::kSubmitAssetCommonWidget, args.value(QStringLiteral("desktop")).toBool());
+        auto *page = new SubmitAssetCommonWidget(std::move(type), std::move(bank), std::move(edit));
+        return DiscardGuard::install(assetFormRoute(page, Routes::kSubmitAssetCommonWidget,
+                                         args.value(QStringLiteral("desktop")).toBool()),
+            page);
     });
     NamedRoutes::define(Routes::kSubmitLoan, [](const QVariantMap &args) {
         std::optional<Asset> edit;
         if (args.value(QStringLiteral("asset")).canConvert<Asset>())
             edit = args.value(QStringLiteral("asset")).value<Asset>();
         const int stype = args.value(QStringLiteral("stype"), int(Asset::stypeDebt)).toInt();
-        return assetFormRoute(new SubmitLoanPage(stype, edit), Routes::kSubmitLoan,
-            args.value(QStringLiteral("desktop")).toBool());
+        auto *page = new SubmitLoanPage(stype, edit);
+        return DiscardGuard::install(
+            assetFormRoute(page, Routes::kSubmitLoan, args.value(QStringLiteral("desktop")).toBool()), page);
     });
     NamedRoutes::define(Routes::kAppendDebt, [](const QVariantMap &args) {
         std::optional<Asset> account;
@@ -149,10 +153,11 @@ void registerAssetRoutes()
             account = args.value(QStringLiteral("asset")).value<Asset>();
         if (args.value(QStringLiteral("bill")).canConvert<Bill>())
             bill = args.value(QStringLiteral("bill")).value<Bill>();
-        return pageRoute(Routes::kAppendDebt, new AppendDebtPage(account, bill));
+        auto *page = new AppendDebtPage(account, bill);
+        return DiscardGuard::install(pageRoute(Routes::kAppendDebt, page), page);
     });
     NamedRoutes::define(Routes::kPayDebt, [](const QVariantMap &args) {
-        return pageRoute(
-            Routes::kPayDebt, new PayDebtPage(args.value(QStringLiteral("asset")).value<Asset>()));
+        auto *page = new PayDebtPage(args.value(QStringLiteral("asset")).value<Asset>());
+        return DiscardGuard::install(pageRoute(Routes::kPayDebt, page), page);
     });
 }

@@ -1,5 +1,6 @@
 #include "ui/batch/bill_batch_modify_page.h"
 
+#include "book/book_manager.h"
 #include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
 #include "core/batch/bill_batch_notifier.h"
@@ -310,7 +311,8 @@ QCoro::Task<> BillBatchModifyPage::_onChooseCategory()
         = BillBatchModifyOperation::chooserKind(_allBills) == BillBatchModifyOperation::CategoryKind::Income
         ? 1
         : 0;
-    const qint64 bookId = _choice.book ? _choice.book->bookId : -1;
+    const qint64 bookId = BillBatchModifyOperation::categoryBookOf(
+        _choice, _allBills, BookManager::instance().getCurrentBookId());
     auto picked = std::make_shared<std::optional<Category>>();
     // Builder, options and task are locals: GCC 12 destroys temporaries of a
     // co_await expression twice, and the shared state with them.

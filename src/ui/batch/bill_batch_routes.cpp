@@ -5,6 +5,7 @@
 #include "ui/batch/bill_batch_delete_page.h"
 #include "ui/batch/bill_batch_modify_page.h"
 #include "ui/batch/bill_batch_route_observer.h"
+#include "ui/common/discard_guard.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/overlay.h"
 #include "ui/refund/refund_submit_page.h"
@@ -50,11 +51,13 @@ void registerBillBatchRoutes()
             const Bill refund = args.value(QStringLiteral("editRefund")).value<Bill>();
             if (const auto refusal = RefundSubmitState::refuseEditRefund(refund))
                 return bill_batch_routes::refused(Routes::kRefundSubmit, *refusal);
-            return pageRoute(Routes::kRefundSubmit, new RefundSubmitPage(std::nullopt, refund));
+            auto *page = new RefundSubmitPage(std::nullopt, refund);
+            return DiscardGuard::install(pageRoute(Routes::kRefundSubmit, page), page);
         }
         const Bill source = args.value(QStringLiteral("newRefund")).value<Bill>();
         if (const auto refusal = RefundSubmitState::refuseNewRefund(source))
             return bill_batch_routes::refused(Routes::kRefundSubmit, *refusal);
-        return pageRoute(Routes::kRefundSubmit, new RefundSubmitPage(source, std::nullopt));
+        auto *page = new RefundSubmitPage(source, std::nullopt);
+        return DiscardGuard::install(pageRoute(Routes::kRefundSubmit, page), page);
     });
 }

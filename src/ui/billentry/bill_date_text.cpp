@@ -44,10 +44,10 @@ QString longDate(qint64 seconds, qint64 nowSeconds)
         else if (day == now.addSecs(-172800).date())
             d = S::date_qiantian();
         else if (day.year() == now.date().year())
-            d = day.toString(QStringLiteral("MM月dd日"));
+            d = day.toString(S::date_format_month_day());
         else
-            d = day.toString(QStringLiteral("yyyy年MM月dd日"));
-        return d + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH点mm分"));
+            d = day.toString(S::date_format_year_month_day());
+        return d + QLatin1Char(' ') + t.time().toString(S::date_format_hour_minute());
     }
     return locale.toString(t.date(), QLocale::LongFormat) + QLatin1Char(' ')
         + locale.toString(t.time(), QLocale::ShortFormat);

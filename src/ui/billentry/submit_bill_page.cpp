@@ -178,6 +178,7 @@ QCoro::Task<> SubmitBillPage::start()
     refresh();
     _openedAmount = _keypad ? _keypad->text() : QString();
     _openedImages = imageItems().size();
+    _openedRemark = _remark ? _remark->toPlainText() : QString();
     if (_transfer)
         _transfer->start();
     startInitialImageUploadIfNeeded();
@@ -237,7 +238,7 @@ void SubmitBillPage::build()
         if (_keypad)
             _keypad->handleKey(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     });
-    connect(_remark, &RemarkInput::escaped, this, [this] { closePage(); });
+    connect(_remark, &RemarkInput::escaped, this, [this] { closeOrAskFirst(); });
     _remarkRow = new SubmitRemarkAndMoneyWidget(
         _remark, [this] { onClick(); }, false, area);
     _remarkRow->setMinimumHeight(56);
@@ -337,7 +338,7 @@ QWidget *SubmitBillPage::buildAppBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(6, 4, 6, 4);
     auto *close = new CloseButton(bar);
-    close->setOnTap([this] { closePage(); });
+    close->setOnTap([this] { closeOrAskFirst(); });
     row->addWidget(close);
     row->addStretch(1);
     if (_presenter->isEdit() || _presenter->isCopy()) {
@@ -859,7 +860,7 @@ bool SubmitBillPage::holdsUnsavedInput() const
     if (!_ready || _closed)
         return false;
     return _categoryChosen || (_keypad && _keypad->text() != _openedAmount)
-        || imageItems().size() != _openedImages;
+        || imageItems().size() != _openedImages || (_remark && _remark->toPlainText() != _openedRemark);
 }
 
 void SubmitBillPage::closeOrAskFirst()
@@ -875,6 +876,7 @@ void SubmitBillPage::closeOrAskFirst()
     o.cancelText = S::common_cancel();
     o.confirmText = S::bill_entry_discard();
     o.isDanger = true;
+    o.focusCancel = true;
     o.onConfirm = [self] {
         if (self)
             self->closePage();

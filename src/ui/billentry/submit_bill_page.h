@@ -149,6 +149,7 @@ private:
     bool _closed = false;
     QString _openedAmount;
     qsizetype _openedImages = 0;
+    QString _openedRemark;
     bool _categoryChosen = false;
     bool _categoryTapped = false;
     AssetPicker _pickAsset;

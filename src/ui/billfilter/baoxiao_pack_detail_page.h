@@ -15,6 +15,8 @@ class DVAppBar;
 // source bill first, and a note on why records are folded. It reloads on
 // every bill edit or delete.
 class BaoxiaoPackDetailPage : public QWidget, public BaseState {
+    Q_OBJECT
+
 public:
     explicit BaoxiaoPackDetailPage(Bill packRow, QWidget *parent = nullptr);
     ~BaoxiaoPackDetailPage() override;

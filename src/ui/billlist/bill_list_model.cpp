@@ -200,8 +200,12 @@ QVariant BillListModel::data(const QModelIndex &index, int role) const
         return _groupRow[row];
     case CollapsedRole:
         return _groupRow[row] >= 0 && _list->isGroupCollapsed(*rowAt(_groupRow[row]).group);
-    case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+        // A bill row speaks as its widget form does: account, category, remark, type, amount.
+        if (!r.isGroup() && !rowData(row).a11yLabel.isEmpty())
+            return rowData(row).a11yLabel;
+        return r.isGroup() ? rowData(row).groupTitle : rowData(row).title;
+    case Qt::DisplayRole:
     case TitleRole:
         return r.isGroup() ? rowData(row).groupTitle : rowData(row).title;
     case SubtitleRole:

@@ -12,6 +12,7 @@
 #include "ui/book/migrate/merge_book_flow_page.h"
 #include "ui/book/sort/book_sort_page.h"
 #include "ui/book/submit/book_submit_page.h"
+#include "ui/common/discard_guard.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/overlay.h"
@@ -52,8 +53,8 @@ void registerBookRoutes()
         return assetFormRoute(new BookSortPage(desktop), Routes::kBookSort, desktop);
     });
     NamedRoutes::define(Routes::kBookSubmit, [](const QVariantMap &args) {
-        return assetFormRoute(
-            new BookSubmitPage(bookOf(args, "editBook")), Routes::kBookSubmit, desktopOf(args));
+        auto *page = new BookSubmitPage(bookOf(args, "editBook"));
+        return DiscardGuard::install(assetFormRoute(page, Routes::kBookSubmit, desktopOf(args)), page);
     });
     NamedRoutes::define(Routes::kBookDetail, [](const QVariantMap &args) {
         return assetFormRoute(new BookDetailPage(bookOf(args).value_or(Book::newDefaultBook())),

@@ -12,6 +12,7 @@
 #include "core/functions.h"
 #include "core/home_page/home_budget_refresh_provider.h"
 #include "core/home_page/home_time_provider.h"
+#include "core/network/server_reachability.h"
 #include "core/records/local_records.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
@@ -204,6 +205,10 @@ void BudgetManagePage::buildBody()
     DVRefreshIndicatorOptions pull;
     pull.onRefresh = [this] { return _doRefresh(); };
     _pull = new DVRefreshIndicator(_scroll, pull);
+    // A server load that failed says so above the (kept) budgets, with Try again.
+    _loadFailed = new ServerUnreachableNotice(_content, ServerUnreachableNotice::Kind::Read);
+    _loadFailed->setRetry([this] { fireAndForget(_pull->startRefresh(), "BudgetManagePage.retry"); });
+    column->addWidget(_loadFailed);
     column->addWidget(_scroll, 1);
 
     _unreachable = new ServerUnreachableNotice(_content, ServerUnreachableNotice::Kind::Write);
@@ -305,7 +310,7 @@ void BudgetManagePage::rebuild()
         _rowsLayout->addSpacing(12);
     }
     _full = new FullBudgetWidget(
-        _set, _period, BookManager::instance().currentBook().config, [this] { _onTapFull(); },
+        _set, _period, BookManager::instance().currentBook(), [this] { _onTapFull(); },
         [this](double amount) { openNotBudget(amount); }, _rows);
     _rowsLayout->addWidget(_full);
     _rowsLayout->addSpacing(12);
@@ -355,7 +360,9 @@ QCoro::Task<> BudgetManagePage::_doRefresh()
     _loading = true;
     if (_byUser) {
         _refresh->startRefresh();
-        co_await _presenter->refreshByUser(_period);
+        // The page says it when no server answers: no toast over it.
+        auto load = ServerUnreachableNotice::post([&] { return _presenter->refreshByUser(_period); });
+        co_await std::move(load);
     } else {
         const DateFilter period = _period;
         const Book book = BookManager::instance().currentBook();
@@ -371,6 +378,15 @@ void BudgetManagePage::onGetData(std::optional<BudgetSetV2> set, bool loaded, bo
         _loading = false;
     _loaded = true;
     _stack->setCurrentIndex(1);
+    if (fromServer) {
+        if (set) {
+            _loadFailed->hide();
+        } else {
+            // One notice names the address: the newer failure's.
+            _unreachable->hide();
+            _loadFailed->showLoadFailed(unreachableServer(std::nullopt));
+        }
+    }
     if (!set) {
         _refresh->stopRefresh();
         rebuild();
@@ -419,6 +435,9 @@ void BudgetManagePage::_startSave()
 void BudgetManagePage::onSaveReachability(std::optional<QString> unreachableHost)
 {
     _unreachable->showFor(unreachableHost);
+    // The save's notice says what the load's said, about the latest try.
+    if (unreachableHost)
+        _loadFailed->hide();
 }
 
 void BudgetManagePage::onSaveFinished(std::optional<QList<UserBudget>> list)

@@ -54,6 +54,7 @@ public:
     const BudgetSetV2 &set() const { return _set; }
     bool loaded() const { return _loaded; }
     bool loading() const { return _loading; }
+    ServerUnreachableNotice *loadNotice() const { return _loadFailed; }
     bool edited() const { return _edited; }
     bool saving() const { return _saving; }
     bool editable() const;
@@ -98,4 +99,5 @@ private:
     BudgetCategoryListView *_categories = nullptr;
     ProcessButton *_save = nullptr;
     ServerUnreachableNotice *_unreachable = nullptr;
+    ServerUnreachableNotice *_loadFailed = nullptr;
 };

@@ -55,9 +55,8 @@ QFont budgetTitleFont()
     return s.font();
 }
 
-FullBudgetWidget::FullBudgetWidget(const BudgetSetV2 &set, const DateFilter &period,
-    const std::optional<BookConfig> &config, std::function<void()> onTap,
-    std::function<void(double)> onTapNotBudget, QWidget *parent)
+FullBudgetWidget::FullBudgetWidget(const BudgetSetV2 &set, const DateFilter &period, const Book &book,
+    std::function<void()> onTap, std::function<void(double)> onTapNotBudget, QWidget *parent)
     : DVTappable(parent)
 {
     namespace d = full_budget_widget_detail;
@@ -71,12 +70,13 @@ FullBudgetWidget::FullBudgetWidget(const BudgetSetV2 &set, const DateFilter &per
     row->setContentsMargins(16, 14, 16, 14);
     auto *column = new QVBoxLayout();
     column->setSpacing(4);
-    auto *title = new QLabel(S::budget_total(), this);
+    auto *title = new QLabel(BudgetViewRules::fullTitle(book.name), this);
+    title->setObjectName(QStringLiteral("budget_full_title"));
     title->setFont(budgetTitleFont());
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     bindThemePalette(title, { { QPalette::WindowText, roleColor(ColorRole::PrimaryTextV2) } });
     column->addWidget(title);
-    if (const auto date = BudgetViewRules::fullDateLine(period, config))
+    if (const auto date = BudgetViewRules::fullDateLine(period, book.config))
         column->addWidget(d::smallLabel(*date, this));
     _summary = d::smallLabel(BudgetViewRules::fullSummaryLine(full), this);
     _summary->setObjectName(QStringLiteral("budget_full_summary"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bean/book.h"
+
 #include "bean/book_config.h"
 #include "bean/budget/budget_set_v2.h"
 #include "ui/base/dv_tappable.h"
@@ -15,9 +17,8 @@ class QLabel;
 class FullBudgetWidget : public DVTappable {
     Q_OBJECT
 public:
-    FullBudgetWidget(const BudgetSetV2 &set, const DateFilter &period,
-        const std::optional<BookConfig> &config, std::function<void()> onTap,
-        std::function<void(double)> onTapNotBudget, QWidget *parent = nullptr);
+    FullBudgetWidget(const BudgetSetV2 &set, const DateFilter &period, const Book &book,
+        std::function<void()> onTap, std::function<void(double)> onTapNotBudget, QWidget *parent = nullptr);
 
     QString summaryText() const;
     QLabel *notBudgetRow() const { return _notBudget; }

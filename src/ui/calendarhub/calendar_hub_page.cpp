@@ -9,8 +9,7 @@
 #include "core/config/user_api_configs.h"
 #include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/kv/kv.h"
-#include "core/network/api/user_api.h"
-#include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
@@ -660,11 +659,8 @@ void CalendarHubPage::_setStartOfWeek(int w)
     UserApiConfigs::saveConfigsNow(configs);
     _refreshStartOfWeek();
     rebuild();
-    const QString uid = SessionContext::instance().loginUserId();
-    if (!uid.isEmpty())
-        fireAndForget(
-            [](QString id, Json c) -> QCoro::Task<> { co_await UserAPI().updateConfig(id, c); }(uid, configs),
-            "week start");
+    // Not waited for; offline it waits for the server in the switches' queue.
+    UserSwitches::sendConfigs(configs);
     // The home's weekly card counts its weeks from this day too.
     weeklyEntryParamProvider().refresh();
 }

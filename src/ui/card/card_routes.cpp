@@ -3,6 +3,7 @@
 #include "ui/card/card_manage_page.h"
 #include "ui/card/card_sort_page.h"
 #include "ui/card/card_submit_page.h"
+#include "ui/common/discard_guard.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/overlay.h"
 
@@ -26,8 +27,10 @@ void registerCardRoutes()
         std::optional<Card> card;
         if (args.contains(QStringLiteral("card")))
             card = args.value(QStringLiteral("card")).value<Card>();
-        return card_routes_detail::pageOrDialog(
-            Routes::kCardSubmit, new CardSubmitPage(card), args.value(QStringLiteral("desktop")).toBool());
+        auto *page = new CardSubmitPage(card);
+        return DiscardGuard::install(card_routes_detail::pageOrDialog(Routes::kCardSubmit, page,
+                                         args.value(QStringLiteral("desktop")).toBool()),
+            page);
     });
     NamedRoutes::define(Routes::kCardSort, [](const QVariantMap &args) {
         const bool desktop = args.value(QStringLiteral("desktop")).toBool();

@@ -4,6 +4,7 @@
 #include "ui/category/manage/category_manage_page.h"
 #include "ui/category/sort/cate_sort_page.h"
 #include "ui/category/submit/category_submit_page.h"
+#include "ui/common/discard_guard.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/overlay.h"
 
@@ -28,9 +29,9 @@ void registerCategoryRoutes()
         std::optional<qint64> book;
         if (args.contains(QStringLiteral("bookId")))
             book = args.value(QStringLiteral("bookId")).toLongLong();
-        return pageRoute(Routes::kCategorySubmit,
-            new CategorySubmitPage(book, args.value(QStringLiteral("type"), 0).toInt(),
-                categoryArg(args, "category"), categoryArg(args, "parent")));
+        auto *page = new CategorySubmitPage(book, args.value(QStringLiteral("type"), 0).toInt(),
+            categoryArg(args, "category"), categoryArg(args, "parent"));
+        return DiscardGuard::install(pageRoute(Routes::kCategorySubmit, page), page);
     });
     NamedRoutes::define(Routes::kCategoryDeleteCheck, [](const QVariantMap &args) {
         return pageRoute(Routes::kCategoryDeleteCheck,

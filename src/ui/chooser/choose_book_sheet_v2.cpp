@@ -74,7 +74,7 @@ QCoro::Task<std::optional<QList<Book>>> ChooseBookSheetV2::loadFromDB()
     const Result<QList<Book>> r = co_await _presenter.loadFromDB(_b.visibleFilter);
     if (!self || !r)
         co_return std::nullopt;
-    co_return r.value();
+    co_return BookListPresenterImpl::withDefaultBook(r.value(), _b.visibleFilter);
 }
 
 QCoro::Task<bool> ChooseBookSheetV2::needRefresh(std::optional<QList<Book>> local)
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<QList<Book>>> ChooseBookSheetV2::loadFromAPI()
     const Result<QList<Book>> r = co_await _presenter.loadFromAPI(_b.visibleFilter);
     if (!self || !r)
         co_return std::nullopt;
-    co_return r.value();
+    co_return BookListPresenterImpl::withDefaultBook(r.value(), _b.visibleFilter);
 }
 
 void ChooseBookSheetV2::onGetData(std::optional<QList<Book>> list)

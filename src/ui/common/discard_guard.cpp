@@ -33,7 +33,24 @@ Route *DiscardGuard::install(Route *route, QWidget *page)
     auto *guard = new DiscardGuard(page);
     QPointer<DiscardGuard> held = guard;
     route->setWillPop([held] { return !held || held->willPop(); });
+    // Already on screen: its first look is now.
+    if (page->isVisible())
+        QTimer::singleShot(0, guard, [held] {
+            if (held && !held->_cleanTaken)
+                held->markClean();
+        });
     return route;
+}
+
+void DiscardGuard::installInItsRoute(QWidget *page)
+{
+    QPointer<QWidget> held = page;
+    QTimer::singleShot(0, page, [held] {
+        if (!held || of(held))
+            return;
+        if (Route *route = routeOf(held))
+            install(route, held);
+    });
 }
 
 DiscardGuard *DiscardGuard::of(const QWidget *page)
@@ -105,6 +122,7 @@ void DiscardGuard::ask()
     o.cancelText = S::common_cancel();
     o.confirmText = S::bill_entry_discard();
     o.isDanger = true;
+    o.focusCancel = true;
     // Either answer ends the question at once: a close right after it asks again.
     o.onCancel = [self, question] {
         if (self)

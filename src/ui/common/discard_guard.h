@@ -18,6 +18,9 @@ class DiscardGuard : public QObject {
 public:
     // Guards `page` in `route` and returns the route.
     static Route *install(Route *route, QWidget *page);
+    // For a page built inside a sheet or dialog whose route is made
+    // elsewhere: guards the route it is shown in, once it is in one.
+    static void installInItsRoute(QWidget *page);
     // The guard of a page, or none.
     static DiscardGuard *of(const QWidget *page);
 

@@ -87,8 +87,11 @@ QCoro::Task<std::optional<QList<Currency>>> CurrencyListSheet::loadFromDB()
     co_return co_await prepared(std::move(rows));
 }
 
-QCoro::Task<bool> CurrencyListSheet::needRefresh(std::optional<QList<Currency>>)
+QCoro::Task<bool> CurrencyListSheet::needRefresh(std::optional<QList<Currency>> local)
 {
+    // Nothing to choose from is never fresh, whenever the last download was.
+    if (!local || local->isEmpty())
+        co_return true;
     co_return co_await _presenter->needRefresh();
 }
 

@@ -36,8 +36,8 @@ void registerCycleRoutes()
             new InstallmentDetailPage(args.value(QStringLiteral("plan")).value<Installment>()));
     });
     NamedRoutes::define(Routes::kInstallmentPrePaySubmit, [](const QVariantMap &args) {
-        return pageRoute(Routes::kInstallmentPrePaySubmit,
-            new InstallmentPrePaySubmitPage(args.value(QStringLiteral("plan")).value<Installment>()));
+        auto *page = new InstallmentPrePaySubmitPage(args.value(QStringLiteral("plan")).value<Installment>());
+        return DiscardGuard::install(pageRoute(Routes::kInstallmentPrePaySubmit, page), page);
     });
     NamedRoutes::define(Routes::kInstallmentPrePayPreview, [](const QVariantMap &args) {
         const Json request

@@ -232,7 +232,7 @@ QCoro::Task<> ExportCategorySheetV2::_loadCategories()
         bool failed = false;
         for (int type : { 0, 1 }) {
             ManagePresenter presenter;
-            const Result<QList<Category>> roots = co_await presenter.loadList(bookId, type);
+            const Result<QList<Category>> roots = co_await presenter.loadListOrFetch(bookId, type);
             if (!self)
                 co_return;
             if (!roots.ok()) {

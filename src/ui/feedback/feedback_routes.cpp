@@ -1,5 +1,6 @@
 #include "ui/feedback/feedback_routes.h"
 
+#include "ui/common/discard_guard.h"
 #include "ui/feedback/feedback_card_list.h"
 #include "ui/feedback/feedback_detail_page.h"
 #include "ui/feedback/feedback_entry_page.h"
@@ -39,8 +40,8 @@ void registerFeedbackRoutes()
 
     NamedRoutes::define(Routes::kFeedbackSubmit, [](const QVariantMap &args) {
         const bool dialog = args.value(QStringLiteral("asDialog")).toBool();
-        return pageOrDialog(Routes::kFeedbackSubmit,
-            new FeedbackSubmitPage(args.value(QStringLiteral("text")).toString(), dialog), dialog);
+        auto *page = new FeedbackSubmitPage(args.value(QStringLiteral("text")).toString(), dialog);
+        return DiscardGuard::install(pageOrDialog(Routes::kFeedbackSubmit, page, dialog), page);
     });
 
     NamedRoutes::define(Routes::kFeedbackDetail, [](const QVariantMap &args) -> Route * {

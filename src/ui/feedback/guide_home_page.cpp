@@ -5,6 +5,7 @@
 #include "core/feedback/feedback_local.h"
 #include "generated/l10n/s.h"
 #include "ui/common/search_widget_in_list.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/feedback/feedback_v2_style.h"
 #include "ui/goto/app_goto_actions.h"
 #include "ui/navigator/named_routes.h"
@@ -199,12 +200,16 @@ GuideHomePage::GuideHomePage(QWidget *parent)
 
     _spinner = new ActivityIndicator(10, {}, this);
     column->addWidget(_spinner, 0, Qt::AlignHCenter);
-    _error = new QLabel(this);
-    _error->setObjectName(QStringLiteral("guide_error"));
-    _error->setWordWrap(true);
-    _error->setAlignment(Qt::AlignCenter);
-    _error->setContentsMargins(24, 0, 24, 0);
-    _error->hide();
+    // A failed load says why in the page and offers it again.
+    _error = new ServerUnreachableNotice(this, ServerUnreachableNotice::Kind::Read);
+    QPointer<GuideHomePage> self = this;
+    _error->setRetry([self] {
+        if (!self)
+            return;
+        self->_loading = true;
+        self->rebuild();
+        fireAndForget(self->load(), "faq load");
+    });
     column->addWidget(_error);
 
     _model = new FaqListModel(this);
@@ -244,9 +249,9 @@ QCoro::Task<> GuideHomePage::load()
         co_return;
     _loading = false;
     if (!result.ok()) {
-        _error->setText(QStringLiteral("加载失败：") + result.failure().message);
-        _error->show();
+        _error->showLoadFailedWith(QStringLiteral("加载失败：") + result.failure().message);
     } else {
+        _error->hide();
         _all = std::move(result).value();
     }
     rebuild();

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <vector>
 
+class ServerUnreachableNotice;
 class ActivityIndicator;
 class QLabel;
 class RowClickListView;
@@ -23,6 +24,7 @@ public:
     std::vector<Faq> shown() const;
     void setKeyword(const QString &text);
     RowClickListView *list() const { return _list; }
+    ServerUnreachableNotice *loadNotice() const { return _error; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -36,7 +38,7 @@ private:
     std::vector<Faq> _all;
     QString _keyword;
     ActivityIndicator *_spinner = nullptr;
-    QLabel *_error = nullptr;
+    ServerUnreachableNotice *_error = nullptr;
     RowClickListView *_list = nullptr;
     FaqListModel *_model = nullptr;
     TextEditingController *_search = nullptr;

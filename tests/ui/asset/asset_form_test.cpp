@@ -516,6 +516,8 @@ TEST_F(AssetFormTest, AdjustmentTakesItsMarksFromTheFlagDialog)
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->flagShown());
     EXPECT_FALSE(page->images()) << "no image row while bill images are off";
+    // An adjustment starts left out of income and expense.
+    EXPECT_EQ(find<QLabel>(page, "asset_diff_flag_value")->text(), S::bill_flag_not_count_short());
     // The dialog's answer: the marks, and whether the row stays.
     tap(find<OptionItem>(page, "asset_diff_flag"));
     QPointer<BillFlagDialog> dialog;
@@ -527,7 +529,8 @@ TEST_F(AssetFormTest, AdjustmentTakesItsMarksFromTheFlagDialog)
     tap(dialog->notCountRow());
     tap(dialog->findChild<QWidget *>(QStringLiteral("bill_flag_confirm")));
     ASSERT_TRUE(waitClosed(dialog));
-    EXPECT_EQ(find<QLabel>(page, "asset_diff_flag_value")->text(), S::bill_flag_not_count_short());
+    // Tapping the mark it started with clears it.
+    EXPECT_EQ(find<QLabel>(page, "asset_diff_flag_value")->text(), S::common_not_select());
     // Switching the feature off in the dialog removes the row.
     page->setFlag(false, 1);
     EXPECT_TRUE(find<OptionItem>(page, "asset_diff_flag")->isHidden());

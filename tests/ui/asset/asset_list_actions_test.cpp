@@ -106,8 +106,7 @@ protected:
     {
         auto *button = page->findChild<DVRefreshAppBarButton *>();
         ASSERT_NE(button, nullptr);
-        for (int i = 0; i < 300 && button->refreshing(); ++i)
-            QTest::qWait(10);
+        pumpUntil([&] { return !(button->refreshing()); }, 3000);
         EXPECT_FALSE(button->refreshing());
     }
 
@@ -311,8 +310,7 @@ TEST_F(AssetListActionsTest, HideAsksFirstAndAFailedCallBringsTheRowBack)
         ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(account(1))));
         ASSERT_TRUE(awaitTask(AssetDao().insertOrReplace(account(2))));
         page->doRefresh(false);
-        for (int i = 0; i < 300 && rowOf("asset_item_1") == -1; ++i)
-            QTest::qWait(10);
+        pumpUntil([&] { return !(rowOf("asset_item_1") == -1); }, 3000);
         server.clearLog();
         if (c.serverFails)
             peer->failNext("/asset/visible", ApiFault::EmptyMessage);
@@ -334,11 +332,10 @@ TEST_F(AssetListActionsTest, HideAsksFirstAndAFailedCallBringsTheRowBack)
         EXPECT_TRUE(dialog->options().isDanger);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         const auto status = [&] { return awaitTask(AssetDao().findById(QVariant(qint64(1))))->status; };
-        for (int i = 0; i < 300 && server.requestsTo("/asset/visible").isEmpty(); ++i)
-            QTest::qWait(10);
-        for (int i = 0; i < 300 && (status() != c.statusAfter || (rowOf("asset_item_1") != -1) != c.rowShown);
-             ++i)
-            QTest::qWait(10);
+        pumpUntil([&] { return !(server.requestsTo("/asset/visible").isEmpty()); }, 3000);
+        pumpUntil(
+            [&] { return !((status() != c.statusAfter || (rowOf("asset_item_1") != -1) != c.rowShown)); },
+            3000);
         EXPECT_EQ(status(), c.statusAfter) << c.what;
         EXPECT_EQ(rowOf("asset_item_1") != -1, c.rowShown) << c.what;
         EXPECT_NE(rowOf("asset_item_2"), -1) << c.what;

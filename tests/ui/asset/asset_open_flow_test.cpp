@@ -9,11 +9,13 @@
 #include "ui/asset/preview/asset_list_delegate.h"
 #include "ui/asset/preview/asset_list_page.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/home/mobile/home_asset_sub_page_v2.h"
 #include "ui/home/side/left_side_item_widget.h"
 #include "ui/navigator/route.h"
 
 #include <QLabel>
+#include <QPointer>
 
 namespace {
 
@@ -80,8 +82,7 @@ protected:
     void startOnNarrowAccounts()
     {
         startApp(QSize(500, 900), heldAccount());
-        HomeSwitchProviders::instance().assetSwitchProvider.set(true);
-        HomeSwitchProviders::instance().minimalBottomNavigationProvider.set(false);
+        chooseFullNavigationWithAccounts();
         ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("home_tab_asset")));
     }
     // The accounts by keys, in the wide page or the narrow tab: Tab goes
@@ -99,7 +100,8 @@ protected:
             ASSERT_NO_FATAL_FAILURE(startOnWideAccounts());
         else
             ASSERT_NO_FATAL_FAILURE(startOnNarrowAccounts());
-        QListView *list = accountList(wide);
+        // Held weakly: a rebuilt home would take the list with it.
+        QPointer<QListView> list = accountList(wide);
         ASSERT_TRUE(list);
         // Keys reach only an active window; without a window manager the
         // window can lose activation while the tab loads, so ask for it once
@@ -128,12 +130,13 @@ protected:
                                         : QStringList { QStringLiteral("asset_more_button") };
         first->setFocus(Qt::TabFocusReason);
         QStringList visited;
-        for (int i = 0; i < 20 && QApplication::focusWidget() != list; ++i) {
+        for (int i = 0; i < 20 && list && QApplication::focusWidget() != list.data(); ++i) {
             press(Qt::Key_Tab);
             ASSERT_TRUE(QApplication::focusWidget());
             visited << QApplication::focusWidget()->objectName();
         }
-        ASSERT_EQ(QApplication::focusWidget(), list) << visited.join(' ').toStdString();
+        ASSERT_TRUE(list);
+        ASSERT_EQ(QApplication::focusWidget(), list.data()) << visited.join(' ').toStdString();
         for (const QString &name : before)
             EXPECT_TRUE(
                 visited.indexOf(name) >= 0 && visited.indexOf(name) < visited.indexOf(list->objectName()))
@@ -166,6 +169,7 @@ protected:
             << topName().toStdString();
 
         // A click's focus shows no ring.
+        ASSERT_TRUE(list) << "the accounts list went while its account was open";
         const int row = accountRow(list);
         QTest::mousePress(
             list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
@@ -173,6 +177,38 @@ protected:
         QTest::mouseRelease(
             list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
         ASSERT_TRUE(waitFor([&] { return shownDetail() && !anyOverlay(); })) << topName().toStdString();
+    }
+    // A refresh no server answers says so above the kept accounts, naming
+    // the address; Try again with the server back clears it.
+    void refreshOffline(bool wide)
+    {
+        QPointer<QListView> list = accountList(wide);
+        ASSERT_TRUE(list);
+        const auto notice = [&]() -> ServerUnreachableNotice * {
+            if (wide) {
+                auto *page = window->findChild<AssetListPage *>();
+                return page && page->isVisible() ? page->loadNotice() : nullptr;
+            }
+            auto *page = shownOf<HomeAssetSubPageV2>();
+            return page ? page->loadNotice() : nullptr;
+        };
+        ASSERT_TRUE(notice());
+        EXPECT_FALSE(notice()->isVisible());
+        server.stop();
+        if (wide)
+            ASSERT_NO_FATAL_FAILURE(tapShown(QStringLiteral("asset_refresh")));
+        else
+            shownOf<HomeAssetSubPageV2>()->startRefresh(true);
+        ASSERT_TRUE(waitFor([&] { return notice() && notice()->isVisible(); }));
+        EXPECT_TRUE(notice()->text().contains(QStringLiteral("127.0.0.1"))) << notice()->text().toStdString();
+        ASSERT_TRUE(list);
+        EXPECT_GE(accountRow(list), 0) << "the accounts shown stay";
+
+        ASSERT_TRUE(server.restart());
+        QWidget *retry = notice()->findChild<QWidget *>(QStringLiteral("server_load_retry"));
+        ASSERT_TRUE(retry);
+        tap(retry);
+        EXPECT_TRUE(waitFor([&] { return notice() && !notice()->isVisible(); }));
     }
     bool anyOverlay() const
     {
@@ -189,8 +225,9 @@ protected:
 
     // Opens the account from `list`, checks the details answer, and closes
     // them by Esc or by the back arrow.
-    void openAndClose(QListView *list, bool byEsc)
+    void openAndClose(QListView *shown, bool byEsc)
     {
+        QPointer<QListView> list = shown;
         ASSERT_TRUE(list);
         const int row = accountRow(list);
         ASSERT_GE(row, 0);
@@ -228,6 +265,7 @@ protected:
         }
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == depth && !anyOverlay(); }))
             << "on top: " << topName().toStdString();
+        ASSERT_TRUE(list);
         EXPECT_TRUE(list->isVisible());
     }
 };
@@ -281,6 +319,18 @@ TEST_F(AssetOpenFlowTest, TheTypeSheetOfflineShowsWhyAndARefreshInFullView)
     ASSERT_TRUE(
         waitFor([&] { return server.requestsTo("/asset/typelist").size() > asked && !sheet->loading(); }));
     EXPECT_TRUE(waitFor([&] { return !sheet->errorView()->isVisible(); }));
+}
+
+TEST_F(AssetOpenFlowTest, TheWideAccountsPageSaysWhenARefreshFoundNoServer)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnWideAccounts());
+    ASSERT_NO_FATAL_FAILURE(refreshOffline(true));
+}
+
+TEST_F(AssetOpenFlowTest, TheNarrowAccountsTabSaysWhenARefreshFoundNoServer)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnNarrowAccounts());
+    ASSERT_NO_FATAL_FAILURE(refreshOffline(false));
 }
 
 TEST_F(AssetOpenFlowTest, TheWideAccountsPageIsTabbedInReadingOrderAndEnterOpensTheAccount)

@@ -39,8 +39,7 @@ protected:
     int sortOf(qint64 id) { return awaitTask(AssetDao().findById(QVariant(id)))->sort; }
     template<typename P> bool waitFor(P p)
     {
-        for (int i = 0; i < 400 && !p(); ++i)
-            QTest::qWait(10);
+        pumpUntil(p, 4000);
         return p();
     }
 };

@@ -40,8 +40,7 @@ TEST_F(AssetRecordPagesTest, AFailedSetUpOffersARetryAndAWayBackAndStoresNothing
     nav->pushPage(page, Routes::kAssetRecordInit);
     peer->failNext("/assetline/init", ApiFault::EmptyMessage);
     page->startInit();
-    for (int i = 0; i < 300 && !page->failed(); ++i)
-        QTest::qWait(10);
+    pumpUntil([&] { return !(!page->failed()); }, 3000);
     ASSERT_TRUE(page->failed());
     auto *retry = page->findChild<QWidget *>(QStringLiteral("asset_record_init_retry"));
     auto *back = page->findChild<QWidget *>(QStringLiteral("asset_record_init_back"));
@@ -57,8 +56,7 @@ TEST_F(AssetRecordPagesTest, AFailedSetUpOffersARetryAndAWayBackAndStoresNothing
         return apiOk(Json { { "v", 1718000000 } });
     });
     QTest::mouseClick(retry, Qt::LeftButton);
-    for (int i = 0; i < 300 && done == 0; ++i)
-        QTest::qWait(10);
+    pumpUntil([&] { return !(done == 0); }, 3000);
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(AssetRecordSetup::isSetUp());
     EXPECT_EQ(nav->top()->name(), QStringLiteral("root")) << "the processing page closed";

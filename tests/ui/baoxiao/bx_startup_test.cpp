@@ -56,12 +56,10 @@ TEST_F(BxStartupTest, TheRoutesOpenTheReimbursementPageOnTheSignedInUsersCurrent
     // Opened from a page of the stack, as a home tab opens it.
     NamedRoutes::push(Routes::kBxManage, { { QStringLiteral("type"), 0 } }, root);
     BxManagePage *page = nullptr;
-    for (int i = 0; i < 800 && !(page = nav->findChild<BxManagePage *>()); ++i)
-        QTest::qWait(10);
+    pumpUntil([&] { return !(!(page = nav->findChild<BxManagePage *>())); }, 8000);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->bookId(), book);
-    for (int i = 0; i < 800 && !page->loaded(); ++i)
-        QTest::qWait(10);
+    pumpUntil([&] { return !(!page->loaded()); }, 8000);
     ASSERT_EQ(page->bills().size(), 1);
     EXPECT_EQ(page->bills().first().id, 42);
     NamedRoutes::resetForTest();

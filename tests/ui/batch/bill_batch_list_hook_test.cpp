@@ -78,7 +78,6 @@ TEST_F(BillBatchListHookTest, ALongPressStartsTheSelectionAndTapsThenToggleRowsI
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
     // Held until the long press took effect: a loaded machine fires the
     // timer late.
-    QTest::qWait(BillBatchListHook::kLongPressMs);
     ASSERT_TRUE(pumpUntil([&] { return state().isSelectionMode(); }, 10000));
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(state().isSelectionMode());

@@ -113,8 +113,7 @@ public:
             });
         nav->pushPage(page, Routes::kSubmitBill);
         awaitTask(page->start());
-        for (int i = 0; i < 300 && !shownCategoryGridsLoaded(page); ++i)
-            QTest::qWait(10);
+        pumpUntil([&] { return !(!shownCategoryGridsLoaded(page)); }, 3000);
         page->setFocus();
         return page;
     }
@@ -130,8 +129,7 @@ public:
     {
         ChooseCategoryPage *g = grid(page, tab);
         ASSERT_NE(g, nullptr);
-        for (int i = 0; i < 300 && g->loading(); ++i)
-            QTest::qWait(10);
+        pumpUntil([&] { return !(g->loading()); }, 3000);
         ASSERT_FALSE(g->loading());
         if (byKeys) {
             page->setFocus();
@@ -190,8 +188,7 @@ public:
     bool waitSaved(SubmitBillPage *page)
     {
         QPointer<SubmitBillPage> held = page;
-        for (int i = 0; i < 800 && ((held && held->presenter()->saving()) || !lastSaved); ++i)
-            QTest::qWait(10);
+        pumpUntil([&] { return !(((held && held->presenter()->saving()) || !lastSaved)); }, 8000);
         return lastSaved.has_value();
     }
 
@@ -320,7 +317,7 @@ TEST_F(SubmitBillPageTest, EachBillTypeIsEnteredByKeysAndByClicksAndMovesTheBala
     }
 }
 
-TEST_F(SubmitBillPageTest, TheRemarkTakesTypingEnterSavesItAndEscClosesWithoutSaving)
+TEST_F(SubmitBillPageTest, TheRemarkTakesTypingAndEnterSavesIt)
 {
     pickAccount = accountRecord(A);
     SubmitBillPage *page = openPage();
@@ -338,16 +335,67 @@ TEST_F(SubmitBillPageTest, TheRemarkTakesTypingEnterSavesItAndEscClosesWithoutSa
     ASSERT_TRUE(bill.has_value());
     EXPECT_EQ(bill->remark, "lunch 2");
     EXPECT_DOUBLE_EQ(bill->money, 7);
+}
 
-    lastSaved.reset();
-    const auto before = balances();
-    SubmitBillPage *second = openPage();
-    QPointer<SubmitBillPage> held = second;
-    typeKeys(second, QStringLiteral("9"));
-    press(second, Qt::Key_Escape);
-    EXPECT_TRUE(pumpUntil([&] { return !(held && nav->top()->content() == second); }));
-    EXPECT_FALSE(lastSaved.has_value());
-    EXPECT_EQ(balances(), before);
+// Every way out of a page holding a typed amount or remark asks first, with
+// the focus on the answer that keeps it; Discard closes without saving.
+TEST_F(SubmitBillPageTest, LeavingWithTypedInputAsksFirstAndDiscardSavesNothing)
+{
+    pickAccount = accountRecord(A);
+    struct Case {
+        const char *way;
+        bool remarkOnly;
+        std::function<void(SubmitBillPage *)> leave;
+    };
+    const auto escInRemark = [](SubmitBillPage *page) {
+        page->remarkInput()->setFocus();
+        QTest::keyClick(page->remarkInput(), Qt::Key_Escape);
+    };
+    const Case cases[] = {
+        { "Esc on the page", false, [](SubmitBillPage *page) { press(page, Qt::Key_Escape); } },
+        { "Esc in the remark", false, escInRemark },
+        { "Esc in the remark, only a remark typed", true, escInRemark },
+        { "the close button", false,
+            [](SubmitBillPage *page) {
+                QWidget *close = page->findChild<QWidget *>(QStringLiteral("submit_bill_close_button"));
+                ASSERT_NE(close, nullptr);
+                QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+            } },
+    };
+    const auto asking = [&] { return nav->top() && nav->top()->name() == "bill_entry_discard_confirm"; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way);
+        lastSaved.reset();
+        const auto before = balances();
+        QPointer<SubmitBillPage> page = openPage();
+        if (c.remarkOnly) {
+            page->remarkInput()->setFocus();
+            QTest::keyClicks(page->remarkInput(), QStringLiteral("tea"));
+        } else {
+            typeKeys(page, QStringLiteral("9"));
+        }
+        ASSERT_TRUE(page->holdsUnsavedInput());
+
+        ASSERT_NO_FATAL_FAILURE(c.leave(page));
+        ASSERT_TRUE(pumpUntil(asking)) << "closed without asking";
+        ASSERT_TRUE(pumpUntil([] {
+            return QApplication::focusWidget()
+                && QApplication::focusWidget()->objectName() == "dialog_v2_cancel_button";
+        })) << "the focus is on the safe answer";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return page && nav->top()->content() == page.data(); }))
+            << "Enter keeps the page";
+        EXPECT_TRUE(page->holdsUnsavedInput());
+
+        ASSERT_NO_FATAL_FAILURE(c.leave(page));
+        ASSERT_TRUE(pumpUntil(asking));
+        auto *discard = nav->top()->findChild<QWidget *>(QStringLiteral("confirm_delete_button"));
+        ASSERT_NE(discard, nullptr);
+        QTest::mouseClick(discard, Qt::LeftButton, {}, discard->rect().center());
+        ASSERT_TRUE(pumpUntil([&] { return !page || nav->top()->name() != "SubmitBillPage"; }));
+        EXPECT_FALSE(lastSaved.has_value());
+        EXPECT_EQ(balances(), before);
+    }
 }
 
 TEST_F(SubmitBillPageTest, TabsAndTitleFollowTheModeAndTheAccountSwitch)
@@ -451,18 +499,21 @@ TEST_F(SubmitBillPageTest, TheShippedRoutesOpenTheEntryPageByNameAndOnlyOnce)
         first = qobject_cast<SubmitBillPage *>(nav->top()->content());
     ASSERT_NE(first, nullptr);
     QPointer<SubmitBillPage> held = first;
-    for (int i = 0; i < 500 && !(held && held->ready()); ++i)
-        QTest::qWait(10);
+    pumpUntil([&] { return !(!(held && held->ready())); }, 5000);
     ASSERT_TRUE(held && held->ready());
     EXPECT_EQ(first->presenter()->billType(), Bill::Income);
     EXPECT_TRUE(first->tabs()->segment(1)->isChecked());
 
     NamedRoutes::push(Routes::kSubmitBill, {}, nav);
-    QTest::qWait(20);
-    int entryPages = 0;
-    for (Route *r : nav->routes())
-        entryPages += r->name() == "SubmitBillPage";
-    EXPECT_EQ(entryPages, 1) << "an entry page already open is closed first";
+    const auto entryPages = [&] {
+        int n = 0;
+        for (Route *r : nav->routes())
+            n += r->name() == "SubmitBillPage";
+        return n;
+    };
+    // The new page is on top once the old one has gone.
+    EXPECT_TRUE(pumpUntil([&] { return entryPages() == 1 && nav->top()->content() != held.data(); }))
+        << "an entry page already open is closed first: " << entryPages();
 }
 
 TEST_F(SubmitBillPageTest, TheRemarkGrowsToTwelveLinesShiftEnterBreaksALineAndEnterSaves)
@@ -618,8 +669,7 @@ TEST_F(SubmitBillPageTest, TheChipRowScrollsToAChipThatOpensOrTakesFocus)
     QScrollArea *row = page->chipRow();
     ASSERT_NE(row, nullptr);
     // The row learns its width once the page is laid out, later under load.
-    for (int i = 0; i < 500 && row->horizontalScrollBar()->maximum() == 0; ++i)
-        QTest::qWait(10);
+    pumpUntil([&] { return !(row->horizontalScrollBar()->maximum() == 0); }, 5000);
     const auto inView = [row](QWidget *chip) {
         const int left = chip->mapTo(row->widget(), QPoint(0, 0)).x() - row->horizontalScrollBar()->value();
         return left >= 0 && left + chip->width() <= row->viewport()->width();
@@ -650,8 +700,7 @@ TEST_F(SubmitBillPageTest, ImagesHandedToThePageShowOnTheChipWhichTheRowScrollsT
     ASSERT_NE(page->imageChip(), nullptr);
     EXPECT_EQ(page->imageChip()->text(), S::image() + "(2)");
     QScrollArea *row = page->chipRow();
-    for (int i = 0; i < 50 && row->horizontalScrollBar()->value() == 0; ++i)
-        QTest::qWait(10);
+    pumpUntil([&] { return !(row->horizontalScrollBar()->value() == 0); }, 500);
     const int left
         = page->imageChip()->mapTo(row->widget(), QPoint(0, 0)).x() - row->horizontalScrollBar()->value();
     EXPECT_LE(left + page->imageChip()->width(), row->viewport()->width());

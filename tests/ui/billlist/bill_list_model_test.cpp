@@ -84,6 +84,13 @@ TEST(BillListModelTest, RowsAreTheListsHeadersAndBillsWithTheirRoles)
     EXPECT_TRUE(income.lastInGroup);
     EXPECT_FALSE(m->index(1).data(BillListModel::RowRole).value<BillRowData>().lastInGroup);
     EXPECT_TRUE(m->index(0).data(BillListModel::GroupTotalRole).isValid());
+    // Assistive tools hear a bill row's whole summary (type, category,
+    // amount, remark), not its title alone; a header its title.
+    const QString spoken = lunch.data(Qt::AccessibleTextRole).toString();
+    EXPECT_EQ(spoken, m->rowData(1).a11yLabel);
+    EXPECT_TRUE(spoken.contains("lunch")) << spoken.toStdString();
+    EXPECT_NE(spoken, lunch.data(Qt::DisplayRole).toString());
+    EXPECT_EQ(m->index(0).data(Qt::AccessibleTextRole), m->index(0).data(Qt::DisplayRole));
 
     // Changes through the model reach the views as a new set of rows.
     int resets = 0;

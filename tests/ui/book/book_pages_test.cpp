@@ -102,8 +102,9 @@ TEST_F(BookPagesTest, TheListSearchesSwitchesAndRefusesHiddenBooks)
     auto *list = page<BookListPage>(Routes::kBookList);
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitFor([&] { return list->loaded() && books->calls("book/list") > 0; }));
-    ASSERT_TRUE(waitFor([&] { return list->shownBooks().size() == 2; }));
-    EXPECT_EQ(names(list->shownBooks()), (QStringList { "Daily", "Trip" }));
+    // The default book is offered first, before the visible rows.
+    ASSERT_TRUE(waitFor([&] { return list->shownBooks().size() == 3; }));
+    EXPECT_EQ(names(list->shownBooks()), (QStringList { S::book_default_name(), "Daily", "Trip" }));
 
     // The search ignores case; clearing it shows all again.
     auto *field = find<QLineEdit>(QStringLiteral("book_search_input"));
@@ -112,7 +113,7 @@ TEST_F(BookPagesTest, TheListSearchesSwitchesAndRefusesHiddenBooks)
     ASSERT_TRUE(waitFor([&] { return list->shownBooks().size() == 1; }));
     EXPECT_EQ(names(list->shownBooks()), QStringList { "Trip" });
     find<SearchWidgetInList>()->clear();
-    ASSERT_TRUE(waitFor([&] { return list->shownBooks().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return list->shownBooks().size() == 3; }));
 
     // The current book's tile does nothing; a hidden one says why not.
     awaitTask(list->chooseBook(daily));
@@ -120,9 +121,10 @@ TEST_F(BookPagesTest, TheListSearchesSwitchesAndRefusesHiddenBooks)
     EXPECT_EQ(shown, QStringList { S::book_hide_can_not_select() });
     EXPECT_EQ(topName(), Routes::kBookList);
 
-    // Enter on the second tile chooses it and closes the list.
+    // Enter on Trip's tile, after the default book's and Daily's, chooses it
+    // and closes the list.
     list->grid()->setFocus();
-    list->grid()->setCurrentIndex(list->grid()->model()->index(1, 0));
+    list->grid()->setCurrentIndex(list->grid()->model()->index(2, 0));
     QTest::keyClick(list->grid(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return nav->depth() == 1; }));
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), trip.bookId);
@@ -221,6 +223,20 @@ TEST_F(BookPagesTest, TheFormRefusesBadNamesAndSendsTheChosenMonthStart)
     EXPECT_EQ(server.requestsTo("/book/submit").size(), 1);
     EXPECT_EQ(topName(), Routes::kBookSubmit);
     EXPECT_FALSE(form->busy());
+    EXPECT_FALSE(form->unreachableNotice()->isVisible()) << "a server answered";
+
+    // No server: the form says so once, naming the address, without a toast.
+    ApiHttpClient::shared();
+    server.stop();
+    shown.clear();
+    toasts.clear();
+    awaitTask(form->_onSave());
+    EXPECT_EQ(topName(), Routes::kBookSubmit);
+    EXPECT_TRUE(form->unreachableNotice()->isVisible());
+    EXPECT_TRUE(form->unreachableNotice()->text().contains(QStringLiteral("127.0.0.1")))
+        << form->unreachableNotice()->text().toStdString();
+    EXPECT_TRUE(shown.isEmpty() && toasts.isEmpty()) << toasts.join(u'|').toStdString();
+    ASSERT_TRUE(server.restart());
 
     awaitTask(form->_onSave());
     ASSERT_TRUE(waitFor([&] { return nav->depth() == 1; }));

@@ -6,11 +6,14 @@
 #include "ui/budget/budget_category_list.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/full_budget_widget.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/navigator/route.h"
 #include "ui/widget/datepicker/date_picker_title_widget.h"
 #include "ui/widget/dv_process_button.h"
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/switch_button.h"
+
+#include <QUrl>
 
 namespace {
 
@@ -78,6 +81,32 @@ TEST_F(BudgetManagePageTest, ShowsThePeriodAndSavesAnEditedWholeLimit)
     EXPECT_EQ(sent[0]["money"], 800);
     EXPECT_EQ(homeBudgetRefreshProvider().value(), stamp + 1);
     EXPECT_FALSE(page->saveButton()->isVisibleTo(page));
+}
+
+// A refresh the server does not answer says so above the kept budgets,
+// naming the address, without a toast; Try again loads once it is back.
+TEST_F(BudgetManagePageTest, ARefreshWithoutTheServerSaysSoInThePageAndTryAgainLoads)
+{
+    BudgetManagePage *page = openMarch();
+    ServerUnreachableNotice *notice = page->loadNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+    ApiHttpClient::shared();
+    server.stop();
+    shownToasts.clear();
+    toasts.clear();
+    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return notice->isVisible() && !page->loading(); }));
+    EXPECT_TRUE(notice->text().contains(QUrl(server.baseUrl()).host())) << notice->text().toStdString();
+    EXPECT_TRUE(shownToasts.isEmpty() && toasts.isEmpty()) << toasts.join(u'|').toStdString();
+    EXPECT_EQ(page->set().budgets.size(), 2) << "the budgets shown stay";
+
+    ASSERT_TRUE(server.restart());
+    const int calls = budgets->listCalls();
+    QWidget *retry = notice->findChild<QWidget *>(QStringLiteral("server_load_retry"));
+    ASSERT_TRUE(retry);
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    EXPECT_TRUE(waitFor([&] { return budgets->listCalls() > calls && !notice->isVisible(); }));
 }
 
 // Leaving the page while the save is on its way: the server's limits are

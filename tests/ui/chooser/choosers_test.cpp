@@ -555,22 +555,24 @@ TEST_F(ChoosersTest, BookChooserPicksBooksByClickAndKeyAndCountsThemFromFive)
     o.currentBookId = 1;
     o.onSelect = [&](const Book &b) { taps << b.bookId; };
     auto *single = open(new ChooseBookSheetV2(o));
-    ASSERT_EQ(single->items().size(), 5);
-    EXPECT_EQ(single->titleText(), QStringLiteral("Ledgers (5)"));
+    // The default book is offered first, before the five rows.
+    ASSERT_EQ(single->items().size(), 6);
+    EXPECT_EQ(single->items().front().bookId, -1);
+    EXPECT_EQ(single->titleText(), QStringLiteral("Ledgers (6)"));
     EXPECT_EQ(single->selectedIds(), QSet<qint64> { 1 });
-    clickRow(single->listView(), 2);
+    clickRow(single->listView(), 3);
     EXPECT_EQ(single->selectedIds(), QSet<qint64> { 3 });
-    keyPick(single->listView(), 2);
+    keyPick(single->listView(), 3);
     EXPECT_TRUE(single->selectedIds().isEmpty());
     EXPECT_EQ(taps, (QList<qint64> { 3, 3 }));
 
     o.singleChoice = false;
     o.currentBookId = -2;
     auto *multi = open(new ChooseBookSheetV2(o));
-    clickRow(multi->listView(), 0);
-    keyPick(multi->listView(), 1);
+    clickRow(multi->listView(), 1);
+    keyPick(multi->listView(), 2);
     EXPECT_EQ(multi->selectedIds(), (QSet<qint64> { 1, 2 }));
-    EXPECT_EQ(multi->selectAll().size(), 5);
+    EXPECT_EQ(multi->selectAll().size(), 6);
     EXPECT_TRUE(multi->selectAll().isEmpty());
 }
 
@@ -584,7 +586,8 @@ TEST_F(ChoosersTest, PickOneClosesTheSheetWithTheTappedBook)
     ASSERT_NE(sheet, nullptr);
     nav->top()->setProgress(1);
     settle(sheet);
-    clickRow(sheet->listView(), 1);
+    // Row 0 is the default book; the two rows follow it.
+    clickRow(sheet->listView(), 2);
     const std::optional<Book> book = awaitTask(std::move(pick));
     ASSERT_TRUE(book);
     EXPECT_EQ(book->bookId, 2);
@@ -608,7 +611,8 @@ TEST_F(ChoosersTest, TheAppsNamedBookChooserClosesWithTheTappedBook)
     nav->top()->setProgress(1);
     settle(sheet);
     EXPECT_EQ(sheet->selectedIds(), QSet<qint64> { 1 });
-    keyPick(sheet->listView(), 1);
+    // Row 0 is the default book; the two rows follow it.
+    keyPick(sheet->listView(), 2);
     EXPECT_EQ(awaitTask(std::move(result)).toLongLong(), 2);
     EXPECT_EQ(nav->depth(), 1);
 }

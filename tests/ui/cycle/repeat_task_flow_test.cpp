@@ -16,6 +16,7 @@
 #include "support/bill_rows.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/discard_guard.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/cycle/bill_flag_setting_widget.h"
 #include "ui/cycle/repeat_task_tab_page.h"
 #include "ui/cycle/repeattask/detail/repeat_task_detail_page.h"
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QUrl>
 
 namespace {
 
@@ -330,6 +332,40 @@ TEST_F(RepeatTaskFlowTest, FailedSaveLeavesTheListAndTheEditorAsTheyWere)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(RepeatTask::fromJson(rows[0]).data->time, QStringLiteral("9:5"))
         << "the row is as the server sent it";
+}
+
+// A refresh the server does not answer says so over the kept list, naming
+// the address, and Try again loads once it is back.
+TEST_F(RepeatTaskFlowTest, ARefreshWithoutTheServerSaysSoInTheListAndTryAgainLoads)
+{
+    Json task { { "id", 12 }, { "userid", uid.toStdString() }, { "createtime", 1700000000 }, { "type", 0 },
+        { "count", 0 }, { "status", 1 },
+        { "data",
+            Json { { "start", "2026-01-01" },
+                { "repeat", Json { { "type", "day" }, { "value", Json::array() } } }, { "bookid", kBook },
+                { "cateid", 70 }, { "money", 9.0 }, { "time", "9:5" } } } };
+    RepeatTaskListPage *list = listOfOnly(task);
+    ASSERT_TRUE(list);
+    ServerUnreachableNotice *notice = list->loadNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+
+    ApiHttpClient::shared();
+    server.stop();
+    toasts.clear();
+    list->startRefresh();
+    ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->text().contains(QUrl(server.baseUrl()).host())) << notice->text().toStdString();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'|').toStdString();
+    EXPECT_EQ(list->model()->taskCount(), 1) << "the list stays";
+
+    ASSERT_TRUE(server.restart());
+    const qsizetype asked = server.requestsTo("/repeat_task/list").size();
+    QWidget *retry = notice->findChild<QWidget *>(QStringLiteral("server_load_retry"));
+    ASSERT_TRUE(retry);
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    EXPECT_TRUE(waitFor(
+        [&] { return server.requestsTo("/repeat_task/list").size() > asked && !notice->isVisible(); }));
 }
 
 // A task the server sent without a pack has made no bills: its records page

@@ -7,6 +7,7 @@
 #include "core/configkit/config_kit.h"
 #include "core/home_page/home_budget_providers.h"
 #include "core/home_page/home_data_provider.h"
+#include "core/home_page/home_switch_providers.h"
 #include "core/home_page/home_time_provider.h"
 #include "core/home_page/left_side_index_provider.h"
 #include "core/home_page/weekly_entry_stat_notifier.h"
@@ -123,9 +124,33 @@ protected:
 
     bool waitFor(const std::function<bool()> &done, int ms = 8000)
     {
-        for (int waited = 0; waited < ms && !done(); waited += 10)
-            QTest::qWait(10);
+        pumpUntil(done, ms);
         return done();
+    }
+    // The narrow home with all its tabs and the accounts tab, chosen as a
+    // user does: stored for the user, so an account refresh keeps it.
+    void chooseFullNavigationWithAccounts()
+    {
+        KV::saveUserBool(QStringLiteral("home_minimal_bottom_navigation"), false);
+        auto &switches = HomeSwitchProviders::instance();
+        switches.minimalBottomNavigationProvider.set(false);
+        switches.assetSwitchProvider.set(true);
+    }
+    // The shown widget of that name, the newest when a rebuilt one lingers.
+    template<typename T = QWidget> T *shownNamed(const QString &name) const
+    {
+        T *found = nullptr;
+        for (T *w : window->findChildren<T *>(name))
+            if (w->isVisible())
+                found = w;
+        return found;
+    }
+    template<typename T> T *shownOf() const
+    {
+        for (T *w : window->findChildren<T *>())
+            if (w->isVisible())
+                return w;
+        return nullptr;
     }
     Navigator *nav() const { return window->navigator(); }
     QString topName() const { return nav()->top() ? nav()->top()->name() : QString(); }

@@ -19,7 +19,10 @@ namespace {
 
 // The routes only an app link ("dvgoto://…") opens, and why nothing in the app
 // does. A route that something in the app opens now must leave this list.
-const QHash<QString, QString> kReachedOnlyByLink {};
+const QHash<QString, QString> kReachedOnlyByLink {
+    { QStringLiteral("WebViewPage"),
+        QStringLiteral("in-app web pages open from links the server hands out (banners, notices, help)") },
+};
 
 // The text of a source with comments and the insides of string and character
 // literals blanked, so a comment quoting a constant opens nothing and a
@@ -109,13 +112,32 @@ QString withoutDefinitions(QString code)
     return code;
 }
 
-// The route constants a source names outside definitions.
+// Whether the constant at [from, to) of `code` is one side of == or !=: a
+// test of which route something is opens nothing.
+bool compared(const QString &code, qsizetype from, qsizetype to)
+{
+    qsizetype before = from - 1;
+    while (before >= 0 && code[before].isSpace())
+        --before;
+    qsizetype after = to;
+    while (after < code.size() && code[after].isSpace())
+        ++after;
+    const auto isTest = [&](qsizetype at) {
+        return at >= 0 && at + 1 < code.size() && code[at + 1] == u'='
+            && (code[at] == u'=' || code[at] == u'!');
+    };
+    return isTest(before - 1) || isTest(after);
+}
+
+// The route constants a source names outside definitions and comparisons.
 QSet<QString> constantsOpened(const QString &source)
 {
     static const QRegularExpression use(QStringLiteral("\\bRoutes::(k\\w+)"));
+    const QString code = withoutDefinitions(codeOnly(source));
     QSet<QString> found;
-    for (const auto &m : use.globalMatch(withoutDefinitions(codeOnly(source))))
-        found.insert(m.captured(1));
+    for (const auto &m : use.globalMatch(code))
+        if (!compared(code, m.capturedStart(), m.capturedEnd()))
+            found.insert(m.captured(1));
     return found;
 }
 
@@ -177,6 +199,9 @@ TEST(AppRoutesScan, CountsEveryWayOfNamingARouteButItsDefinition)
             "});",
             { "kAssetRecordSetting" } },
         { "comments", "// Routes::kLabs\n/* Routes::kSearch */ x = 1;", {} },
+        { "comparisons", "if (t.page == Routes::kWebView || Routes::kLabs != name)", {} },
+        { "a comparison beside an opening", "if (p == Routes::kWebView) push(Routes::kWebView);",
+            { "kWebView" } },
         { "a text", "log(\"Routes::kLabs\");", {} },
     };
     for (const Case &c : cases)

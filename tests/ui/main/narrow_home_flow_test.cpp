@@ -68,7 +68,8 @@ TEST_F(NarrowHomeFlowTest, ABillAddedOnTheBillTabIsOpenedEditedAndDeletedFromIts
     openFirstBill();
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("transaction_edit_button")) != nullptr; }));
     EXPECT_EQ(topName(), Routes::kBillPreviewSheetV2);
-    QTest::qWait(300);
+    // The picture once the sheet has come all the way up.
+    EXPECT_TRUE(waitFor([&] { return nav()->top() && nav()->top()->progress() >= 1; }));
     shot(QStringLiteral("narrow_home_detail_sheet.png"));
     ASSERT_NO_FATAL_FAILURE(tapOnceShown(QStringLiteral("transaction_edit_button")));
     ASSERT_NO_FATAL_FAILURE(saveEntry(amount30()));

@@ -11,10 +11,12 @@
 #include "ui/budget/full_budget_widget.h"
 #include "ui/common/server_unreachable_notice.h"
 #include "ui/home/home_page.h"
+#include "ui/home/list/main_bill_list_for_pc.h"
 #include "ui/home/pc/home_page_for_pc.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/settings/v2/setting_pages_v2.h"
 #include "ui/toast/toast_overlay.h"
+#include "ui/widget/dv_process_button.h"
 
 #include <QChildEvent>
 #include <QLabel>

@@ -54,9 +54,10 @@ TEST_F(SidePageBarEdgesTest, SignedOutTheHomeBarsIconsReachTheEnd)
 {
     signOutLocally();
     startApp(QSize(1400, 800), [] {});
-    // The bar is built again as the home settles: find it afresh each time.
+    // The bar is built again as the home settles, and the hidden old one may
+    // linger: find the shown one afresh each time.
     const auto chartGap = [&]() -> std::optional<int> {
-        auto *bar = window->findChild<QWidget *>(QStringLiteral("home_pc_app_bar"));
+        auto *bar = shownNamed(QStringLiteral("home_pc_app_bar"));
         QWidget *chart = bar ? bar->findChild<QWidget *>(QStringLiteral("home_stat_button")) : nullptr;
         if (!chart || !chart->isVisible())
             return std::nullopt;

@@ -33,7 +33,6 @@ TEST_F(WideHomeFlowTest, ABillAddedByKeysShowsInTheListAndTotalsThenIsEditedAndD
     ASSERT_TRUE(home);
     ASSERT_EQ(home->layoutChoice().kind, HomeLayoutChoice::Kind::Desktop);
     ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
-    QTest::qWait(200);
     EXPECT_TRUE(shownMoney().isEmpty());
 
     // Add: the new-bill button, then amount and save by keys.

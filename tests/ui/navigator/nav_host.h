@@ -50,11 +50,7 @@ protected:
     // Runs the event loop until `done` holds; false when it never does.
     static bool waitFor(const std::function<bool()> &done, int timeoutMs = 8000)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 10) {
-            if (done())
-                return true;
-            QTest::qWait(10);
-        }
+        pumpUntil(done, timeoutMs);
         return done();
     }
     template<typename T = QWidget> T *find(const QString &name = QString()) const

@@ -19,6 +19,7 @@
 #include "support/presenter_fixture.h"
 #include "ui/base/animations.h"
 #include "ui/common/discard_guard.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/navigator/nav_host.h"
 #include "ui/savingplan/deposit/deposit_bill_info_widget.h"
 #include "ui/savingplan/deposit/saving_plan_deposit_page.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -438,6 +440,24 @@ TEST_F(SavingPlanPagesTest, HomeListsTheServersPlansAndStartsANewOne)
     EXPECT_FALSE(home->isRefreshing());
     EXPECT_FALSE(home->refreshButton()->refreshing()) << "a failed refresh stops the spinner too";
     EXPECT_EQ(home->model()->rowCount(), 1);
+
+    // With no server the page says so itself, naming the address, and
+    // offers Try again; the cached list stays.
+    ApiHttpClient::shared();
+    server.stop();
+    shown.clear();
+    toasts.clear();
+    awaitTask(home->onRefresh());
+    ServerUnreachableNotice *notice = home->loadNotice();
+    ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->text().contains(QUrl(server.baseUrl()).host())) << notice->text().toStdString();
+    EXPECT_TRUE(shown.isEmpty() && toasts.isEmpty()) << "no toast besides the notice";
+    EXPECT_EQ(home->model()->rowCount(), 1);
+    ASSERT_TRUE(server.restart());
+    QWidget *retry = notice->findChild<QWidget *>(QStringLiteral("server_load_retry"));
+    ASSERT_TRUE(retry);
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    EXPECT_TRUE(waitFor([&] { return !notice->isVisible() && !home->isRefreshing(); }));
 
     home->startAddPlan();
     QWidget *kind = nullptr;

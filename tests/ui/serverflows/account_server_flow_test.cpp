@@ -28,6 +28,43 @@ protected:
         waitFor([&] { return page && page->loaded(); });
         return page;
     }
+    // Through the profile, the risk page and the password page.
+    void deleteByPassword()
+    {
+        ASSERT_TRUE(openProfile()) << topName().toStdString();
+        ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("account_delete_action")));
+        ASSERT_TRUE(waitFor([&] { return dialogMessage() == S::cancel_account_hint(); }));
+        ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("confirm_delete_button")));
+        ASSERT_TRUE(onTopRoute(QStringLiteral("DeleteAccoutnStep1")));
+        ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("delete_account_risk_next")));
+        ASSERT_TRUE(onTopRoute(QStringLiteral("DeleteAccountByPwd")));
+        auto *edit = qobject_cast<QLineEdit *>(onTop(QStringLiteral("delete_account_password")));
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, kPassword);
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([] { return !AccountManager::instance().user(); }, 15000))
+            << toasts.join('|').toStdString();
+    }
+    int pushBill(const RealServer::User &who, qint64 id, qint64 book, double money)
+    {
+        const Json bill { { "id", id }, { "bookid", book }, { "type", 0 }, { "money", money },
+            { "time", 1765000000 }, { "assetid", -1 }, { "cateid", -1 }, { "userid", toStd(who.id) },
+            { "remark", "lunch" }, { "createtime", 1 }, { "updatetime", 2 }, { "status", 2 } };
+        const Json v { { "bills",
+            Json { { "changelist", dumpJsonText(Json::array({ bill })).toStdString() } } } };
+        return real.ask(who, QStringLiteral("bill/syncall"), { { "v", dumpJsonText(v) } });
+    }
+    void join(const RealServer::User &who, qint64 book, const RealServer::User &owner)
+    {
+        Json invite;
+        ASSERT_EQ(real.ask(owner, QStringLiteral("book/invitecode"), { { "bookid", QString::number(book) } },
+                      &invite),
+            200);
+        ASSERT_EQ(real.ask(who, QStringLiteral("book/addbycode"),
+                      { { "v", QString::fromStdString(invite.value("v", std::string())) } }),
+            200);
+    }
 };
 
 TEST_F(AccountServerFlowTest, TheOtherSignInIsRemovedFromTheDevicesListAndEndsThere)
@@ -113,6 +150,62 @@ TEST_F(AccountServerFlowTest, DeletingByPasswordErasesTheUsersRowsOnTheServerAnd
     // The address signs in no more.
     EXPECT_FALSE(awaitTask(LoginPresenter().login(amy, kPassword), 30000));
     EXPECT_FALSE(AccountManager::instance().isSignedIn());
+}
+
+} // namespace
+
+namespace {
+
+// Her own book goes with her, members' bills too; her bills in Bob's book
+// leave it for everyone; Bob keeps his book, his bills and his pictures.
+TEST_F(AccountServerFlowTest, DeletingErasesEveryRowAndFileOfHersAndTheBooksSheOwns)
+{
+    const QString amy = QStringLiteral("amy@example.com");
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(amy));
+    const RealServer::User bob
+        = real.registerUser(QStringLiteral("bob@example.com"), QStringLiteral("bob pass"));
+    ASSERT_FALSE(bob.id.isEmpty());
+    const qint64 family = real.createBook(elsewhere, QStringLiteral("家庭"));
+    const qint64 bobs = real.createBook(bob, QStringLiteral("Bob"));
+    ASSERT_GT(family, 0);
+    ASSERT_GT(bobs, 0);
+    ASSERT_NO_FATAL_FAILURE(join(bob, family, elsewhere));
+    ASSERT_NO_FATAL_FAILURE(join(elsewhere, bobs, bob));
+    const struct {
+        const RealServer::User *by;
+        qint64 id;
+        qint64 book;
+    } bills[] = { { &elsewhere, 7000000000000000001, -1 }, { &elsewhere, 7000000000000000002, family },
+        { &bob, 7000000000000000003, family }, { &elsewhere, 7000000000000000004, bobs },
+        { &bob, 7000000000000000005, bobs } };
+    for (const auto &b : bills)
+        ASSERT_EQ(pushBill(*b.by, b.id, b.book, 12.5), 200) << b.id;
+    ASSERT_TRUE(real.storeFile(elsewhere, QStringLiteral("bill/amy-1.png")));
+    ASSERT_TRUE(real.storeFile(elsewhere, QStringLiteral("avatar/amy.png")));
+    ASSERT_TRUE(real.storeFile(bob, QStringLiteral("bill/bob-1.png")));
+    ASSERT_EQ(real.storedFileCount(), 3);
+    ASSERT_FALSE(real.traces(userId, amy).isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(deleteByPassword());
+
+    EXPECT_EQ(real.traces(userId, amy), QStringList());
+    EXPECT_EQ(real.storedFileCount(), 1);
+    // Bob sees his own book alone, with his own bill in it.
+    Json books;
+    ASSERT_EQ(real.ask(bob, QStringLiteral("book/list"), {}, &books), 200);
+    ASSERT_EQ(books["list"].size(), 1u);
+    EXPECT_EQ(books["list"][0].value("bookid", qint64(0)), bobs);
+    const std::vector<Json> left = real.bills(bob.id);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].value("id", qint64(0)), 7000000000000000005);
+    EXPECT_EQ(left[0].value("money", 0.0), 12.5);
+    // His devices hear that her bill left his book.
+    Json pulled;
+    ASSERT_EQ(real.ask(bob, QStringLiteral("syncv2/pull"),
+                  { { "bookid", QString::number(bobs) }, { "lasttimes", QStringLiteral("{}") } }, &pulled),
+        200);
+    EXPECT_NE(dumpJsonText(pulled).indexOf(QStringLiteral("7000000000000000004")), -1)
+        << dumpJsonText(pulled).toStdString();
 }
 
 } // namespace

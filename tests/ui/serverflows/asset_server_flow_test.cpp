@@ -3,13 +3,16 @@
 // from the server, so the server's balance follows the bills the device pushes.
 #include "../chooser/account_sheet_pick.h"
 #include "assetrecord/assetline/asset_line_state.h"
+#include "common/money/decimal.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
+#include "core/home_page/calendar_dashboard_rules.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/home_page/left_side_index_provider.h"
 #include "core/kv/kv.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
+#include "core/records/local_records.h"
 #include "real_server_app_fixture.h"
 #include "ui/asset/debtloan/submit_loan_page.h"
 #include "ui/asset/detail/asset_detail_page.h"
@@ -286,6 +289,23 @@ TEST_F(AssetServerFlowTest, ABalanceAdjustedFromTheDetailsReachesTheServer)
     EXPECT_DOUBLE_EQ(serverBalance(wallet), 130);
     EXPECT_TRUE(waitFor([&] { return details && details->asset().money == 130; }))
         << (details ? details->asset().money : -1);
+
+    // The adjustment bill is no income of hers: left out on both sides, as
+    // the page's hint says, though bill marks are off.
+    const Result<QList<Bill>> local = awaitTask(LocalRecords::billsOfAccount(wallet));
+    ASSERT_TRUE(local);
+    ASSERT_EQ(local.value().size(), 1);
+    EXPECT_EQ(local.value()[0].type, Bill::Income);
+    EXPECT_EQ(local.value()[0].money, 30);
+    EXPECT_TRUE(local.value()[0].isNotCount());
+    double income = 0;
+    for (const StatSet &day : CalendarDashboardRules::groupByMonthDay(local.value()))
+        income = Decimal::add(income, day.pureIncome);
+    EXPECT_EQ(income, 0);
+    const std::vector<Json> onServer = real.bills(userId);
+    ASSERT_EQ(onServer.size(), 1u);
+    EXPECT_EQ(onServer[0].value("money", 0.0), 30);
+    EXPECT_EQ(onServer[0]["extra"].value("flag", 0) & 1, 1) << dumpJsonText(onServer[0]).toStdString();
 }
 
 // A group made on the groups page and the account ticked into it from its

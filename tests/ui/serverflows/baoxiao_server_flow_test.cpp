@@ -12,6 +12,7 @@
 #include "ui/baoxiao/baoxiao_action_panel.h"
 #include "ui/baoxiao/boxiao_finish_sheet.h"
 #include "ui/baoxiao/bx_manage_page.h"
+#include "ui/billfilter/baoxiao_pack_detail_page.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
@@ -110,14 +111,54 @@ TEST_F(BaoxiaoServerFlowTest, AReimbursementAndItsCancellationMoveTheReceivingAc
     EXPECT_DOUBLE_EQ(serverBalance(walletId), 100);
     EXPECT_TRUE(waitFor([&] { return localBalance(walletId) == 100; })) << localBalance(walletId);
 
+    // A lunch of 5 from the wallet, in no batch; the reimbursement's pack
+    // page lists its own record alone.
+    Bill lunch = b;
+    lunch.id = generateId();
+    lunch.type = Bill::Spend;
+    lunch.money = 5;
+    lunch.createtime = lunch.updatetime = Bill::editTimeAfter(0);
+    BillSaveRequest saveLunch;
+    saveLunch.bill = lunch;
+    saveLunch.changes = AssetDataHelper::entryEffect(lunch);
+    saveLunch.baseCurrency = SessionContext::instance().baseCurrency();
+    awaitTask(BillEntryDao().saveWithBalances(std::move(saveLunch)));
+    ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }, 20000));
+    ASSERT_TRUE(awaitTask(DataSyncerV2::instance().startSync(true), 30000));
+    EXPECT_DOUBLE_EQ(serverBalance(walletId), 95);
+    EXPECT_DOUBLE_EQ(localBalance(walletId), 95);
+    std::optional<Bill> record;
+    for (const Json &j : real.bills(userId))
+        if (j.value("type", -1) == Bill::BaoxiaoRecord)
+            record = awaitTask(LocalRecords::bill(j.value("id", qint64(0)), true, false)).value();
+    ASSERT_TRUE(record);
+    EXPECT_GT(record->packId, 0) << "the server gives the reimbursement's records a pack";
+    // The row the grouped list folds the record into.
+    Bill packRow;
+    packRow.type = Bill::BaoxiaoPack;
+    packRow.packId = record->packId;
+    packRow.assetid = record->assetid;
+    packRow.userid = record->userid;
+    packRow.addPackBill(*record);
+    NamedRoutes::push(
+        Routes::kBaoxiaoPackDetail, { { QStringLiteral("bill"), QVariant::fromValue(packRow) } });
+    ASSERT_TRUE(onTopRoute(Routes::kBaoxiaoPackDetail));
+    QPointer<BaoxiaoPackDetailPage> pack = window->findChild<BaoxiaoPackDetailPage *>();
+    ASSERT_TRUE(pack);
+    ASSERT_TRUE(waitFor([&] { return pack && !pack->records().isEmpty(); }));
+    ASSERT_EQ(pack->records().size(), 1);
+    EXPECT_EQ(pack->records()[0].id, record->id);
+    nav()->pop();
+    ASSERT_TRUE(waitFor([&] { return !pack; }));
+
     // Cancelled: the record goes and the wallet gives the 30 back.
     page->onFilterTypeChanged(BXFilterType::All);
     ASSERT_TRUE(waitFor([&] { return page->loaded() && !page->bills().isEmpty(); }));
     page->toggleBillSelect(page->bills().first());
     ASSERT_TRUE(awaitTask(page->onCancel(), 15000)) << toasts.join('|').toStdString();
     EXPECT_EQ(serverBillsOfType(21), 0u);
-    EXPECT_DOUBLE_EQ(serverBalance(walletId), 70);
-    EXPECT_TRUE(waitFor([&] { return localBalance(walletId) == 70; })) << localBalance(walletId);
+    EXPECT_DOUBLE_EQ(serverBalance(walletId), 65);
+    EXPECT_TRUE(waitFor([&] { return localBalance(walletId) == 65; })) << localBalance(walletId);
 }
 
 } // namespace

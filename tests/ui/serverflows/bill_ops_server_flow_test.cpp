@@ -1,12 +1,15 @@
 // Bills typed on the home and then changed by the server's own operations
 // through their pages: batch modify and delete, and a refund, against
 // dovane-server; the server's copies and the device's agree.
+#include "core/book/book_list_presenter.h"
 #include "core/records/local_records.h"
 #include "core/routes/route_names.h"
 #include "real_server_app_fixture.h"
 #include "ui/batch/bill_batch_delete_page.h"
 #include "ui/batch/bill_batch_modify_page.h"
 #include "ui/batch/bill_batch_route_observer.h"
+#include "ui/category/choose/category_choose_model.h"
+#include "ui/category/choose/choose_category_sheet_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/refund/refund_submit_page.h"
 
@@ -128,6 +131,76 @@ TEST_F(BillOpsServerFlowTest, ARefundSavedOnItsPageIsListedOnItsSourceOnTheServe
     ASSERT_TRUE(sourceHere.extra);
     ASSERT_TRUE(sourceHere.extra->rfds) << "the source lists its refund";
     EXPECT_TRUE(sourceHere.extra->rfds->contains(refundHere.id));
+}
+
+// In a shared book the chooser offers that book's categories, so the bills
+// take one of them and stay where they are, on the server and here.
+TEST_F(BillOpsServerFlowTest, BatchCategoryChangeInASharedBookKeepsTheBillsInIt)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
+    const qint64 shared = real.createBook(elsewhere, QStringLiteral("Family"));
+    ASSERT_GT(shared, 0);
+    const RealServer::User bob
+        = real.registerUser(QStringLiteral("bob@example.com"), QStringLiteral("bob pass"));
+    Json invite;
+    ASSERT_EQ(real.ask(elsewhere, QStringLiteral("book/invitecode"),
+                  { { "bookid", QString::number(shared) } }, &invite),
+        200);
+    ASSERT_EQ(real.ask(bob, QStringLiteral("book/addbycode"),
+                  { { "v", QString::fromStdString(invite.value("v", std::string())) } }),
+        200);
+    BookListPresenterImpl books;
+    ASSERT_TRUE(awaitTask(books.refresh(BookVisibility::kAll, true)).ok());
+    const auto family = awaitTask(LocalRecords::book(shared));
+    ASSERT_TRUE(family.ok() && family.value());
+    ASSERT_TRUE(BookManager::instance().switchBook(*family.value(), false));
+    ASSERT_NO_FATAL_FAILURE(addBillByKeys(amount12_5()));
+    ASSERT_NO_FATAL_FAILURE(addBillByKeys(amount30()));
+    const std::map<qint64, Json> bills = pushed(2);
+    ASSERT_EQ(bills.size(), 2u);
+    for (const auto &[id, body] : bills)
+        ASSERT_EQ(body.value("bookid", qint64(0)), shared) << body.dump();
+
+    NamedRoutes::push(Routes::kBatchModify,
+        { { QStringLiteral("selectedCount"), 2 },
+            { QStringLiteral("bills"), QVariant::fromValue(locals(bills)) } });
+    ASSERT_TRUE(onTopRoute(Routes::kBatchModify));
+    QPointer<BillBatchModifyPage> modify = qobject_cast<BillBatchModifyPage *>(nav()->top()->content());
+    ASSERT_TRUE(modify);
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("batch_form_category")));
+    ChooseCategorySheetV2 *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = nav()->top()->content()->findChild<ChooseCategorySheetV2 *>();
+        return sheet && !sheet->loading() && sheet->list()->categoryModel()->rowCount() > 1;
+    })) << topName().toStdString();
+    const CategoryChooseModel *offered = sheet->list()->categoryModel();
+    for (const Category &c : offered->categories())
+        EXPECT_EQ(c.bookId, shared) << c.name.value_or(QString()).toStdString();
+    // Another category than the one the entry page gave them.
+    const qint64 before = bills.begin()->second.value("cateid", qint64(0));
+    int row = 0;
+    while (row < offered->rowCount() && offered->at(row).id.value_or(0) == before)
+        ++row;
+    ASSERT_LT(row, offered->rowCount());
+    const qint64 chosen = offered->at(row).id.value_or(0);
+    sheet->list()->setFocus();
+    sheet->list()->setCurrentIndex(offered->index(row, 0));
+    QTest::keyClick(sheet->list(), Qt::Key_Return);
+    ASSERT_TRUE(onTopRoute(Routes::kBatchModify));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("batch_modify_save")));
+    ASSERT_NO_FATAL_FAILURE(typeConfirmCode());
+    ASSERT_TRUE(waitFor([&] { return !modify; }, 15000)) << toasts.join('|').toStdString();
+
+    const std::vector<Json> onServer = real.bills(userId);
+    ASSERT_EQ(onServer.size(), 2u);
+    for (const Json &b : onServer) {
+        EXPECT_EQ(b.value("bookid", qint64(0)), shared) << b.dump();
+        EXPECT_EQ(b.value("cateid", qint64(0)), chosen) << b.dump();
+    }
+    for (const auto &[id, body] : bills) {
+        EXPECT_EQ(local(id).bookId, shared) << id;
+        EXPECT_EQ(local(id).cateid.value_or(0), chosen) << id;
+    }
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // Bank cards and budgets through their pages against dovane-server: what the
 // pages save is what the server answers the next time it is asked.
+#include "core/book/book_list_presenter.h"
+#include "core/budget/budget_view_rules.h"
 #include "core/card/card_manage_presenter_impl.h"
 #include "core/network/api/budget_api.h"
 #include "core/network/api/card_api.h"
+#include "core/records/local_records.h"
 #include "core/routes/route_names.h"
+#include "generated/l10n/s.h"
 #include "real_server_app_fixture.h"
 #include "ui/budget/budget_manage_page.h"
 #include "ui/budget/full_budget_widget.h"
@@ -111,6 +115,29 @@ TEST_F(CardBudgetServerFlowTest, AWholeBudgetSavedOnItsPageIsTheServersAndShowsO
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitFor([&] { return page->loaded() && !page->loading() && page->set().getFullBudget(); }));
     EXPECT_DOUBLE_EQ(page->set().getFullBudget()->money, 800.5);
+    auto title = [&] {
+        auto *l = page ? page->fullCard()->findChild<QLabel *>(QStringLiteral("budget_full_title")) : nullptr;
+        return l ? l->text() : QString();
+    };
+    EXPECT_EQ(title(), BudgetViewRules::fullTitle(S::book_default_name()));
+
+    // In a shared book the page says whose budgets it shows: that book's, none yet.
+    const qint64 shared = real.createBook(elsewhere, QStringLiteral("Family"));
+    ASSERT_GT(shared, 0);
+    BookListPresenterImpl books;
+    ASSERT_TRUE(awaitTask(books.refresh(BookVisibility::kAll, true)).ok());
+    const auto family = awaitTask(LocalRecords::book(shared));
+    ASSERT_TRUE(family.ok() && family.value());
+    nav()->pop();
+    ASSERT_TRUE(waitFor([&] { return !page; }));
+    ASSERT_TRUE(BookManager::instance().switchBook(*family.value(), false));
+    NamedRoutes::push(Routes::kBudgetManage);
+    ASSERT_TRUE(onTopRoute(Routes::kBudgetManage));
+    page = qobject_cast<BudgetManagePage *>(nav()->top()->content());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page->loaded() && !page->loading(); }));
+    EXPECT_FALSE(page->set().getFullBudget());
+    EXPECT_EQ(title(), BudgetViewRules::fullTitle(QStringLiteral("Family")));
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "core/session/session_context.h"
 #include "core/settings/user_switches.h"
 #include "real_server_app_fixture.h"
+#include "ui/currency/choose_currency_list_sheet.h"
 #include "ui/currency/currency_item_delegate.h"
 #include "ui/currency/currency_list_model.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/settings/v2/setting_pages_v2.h"
+#include "ui/widget/sheet/listsheet/list_sheet_view.h"
 
 namespace {
 
@@ -57,11 +59,30 @@ TEST_F(CurrencyServerFlowTest, TheSwitchShowsTheServersRatesAndANewBaseCurrencyI
     EXPECT_EQ(price(page, "CNY"), QStringLiteral("≈1.000000"));
     EXPECT_EQ(price(page, "USD"), QStringLiteral("≈7.200000"));
 
-    auto change = page->switchBase(QStringLiteral("USD"));
+    // The base currency picker lists the server's currencies; USD chosen from it.
+    QWidget *baseRow = part(page, "multi_currency_base");
+    ASSERT_TRUE(baseRow);
+    QTest::mouseClick(baseRow, Qt::LeftButton, {}, QPoint(30, baseRow->height() / 2));
+    ChooseCurrencyListSheet *picker = nullptr;
+    int usd = -1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            picker = window->findChild<ChooseCurrencyListSheet *>();
+            usd = picker ? picker->model()->indexOfSymbol(QStringLiteral("USD")) : -1;
+            return usd >= 0;
+        },
+        15000))
+        << (picker ? picker->model()->rowCount() : -1);
+    EXPECT_FALSE(picker->emptyHintShown());
+    picker->listView()->setFocus();
+    picker->listView()->setCurrentIndex(picker->listView()->model()->index(usd, 0));
+    QTest::keyClick(picker->listView(), Qt::Key_Return);
     QWidget *dialog = nullptr;
     ASSERT_TRUE(waitFor([&] { return (dialog = find(QStringLiteral("base_currency_change_dialog"))); }));
     QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("confirm_delete_button")), Qt::LeftButton);
-    awaitTask(std::move(change), 15000);
+    ASSERT_TRUE(
+        waitFor([] { return SessionContext::instance().baseCurrency() == QStringLiteral("USD"); }, 15000))
+        << toasts.join('|').toStdString();
     EXPECT_EQ(SessionContext::instance().baseCurrency(), QStringLiteral("USD"))
         << toasts.join('|').toStdString();
     EXPECT_EQ(serverConfigs().value("basecur", Json()), Json("USD"));

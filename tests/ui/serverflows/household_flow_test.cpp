@@ -10,6 +10,7 @@
 // second computer would.
 #include "../main/app_flow_fixture.h"
 #include "core/config/own_server.h"
+#include "core/records/local_records.h"
 #include "support/real_server.h"
 #include "ui/book/list/book_list_page.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
@@ -152,13 +153,12 @@ protected:
     // From the home, the only place its book entry can be tapped.
     BookListPage *openBookList()
     {
-        // The home's bar is rebuilt after a sign-in.
+        // The home's bar is rebuilt after a sign-in; the hidden old one may linger.
         if (!waitFor([&] {
-                QWidget *entry = find(QStringLiteral("home_book_entry_button"));
-                return nav()->depth() == 1 && entry && entry->isVisible();
+                return nav()->depth() == 1 && shownNamed(QStringLiteral("home_book_entry_button")) != nullptr;
             }))
             return nullptr;
-        tap(find(QStringLiteral("home_book_entry_button")));
+        tap(shownNamed(QStringLiteral("home_book_entry_button")));
         if (!onTop(Routes::kBookList))
             return nullptr;
         auto *list = qobject_cast<BookListPage *>(nav()->top()->content());
@@ -194,9 +194,9 @@ protected:
     }
     void addBillByKeys(const QList<Qt::Key> &amount)
     {
-        QWidget *add = find(QStringLiteral("add_transaction_button"));
-        if (!add || !add->isVisible())
-            add = find(QStringLiteral("home_tab_add_bill"));
+        QWidget *add = shownNamed(QStringLiteral("add_transaction_button"));
+        if (!add)
+            add = shownNamed(QStringLiteral("home_tab_add_bill"));
         tap(add);
         ASSERT_NO_FATAL_FAILURE(saveEntry(amount));
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
@@ -296,6 +296,43 @@ TEST_F(HouseholdFlowTest, TwoInstallationsShareABookThroughTheServer)
     EXPECT_EQ(BookManager::instance().getCurrentBookId(), home);
     syncFromHome();
     EXPECT_TRUE(homeShows(42.5)) << billTab()->monthData().totalSpend();
+}
+
+// A bill tried out before registering takes the new user's own category: the
+// server knows its id, a bill typed after registration in the same category
+// shares it (one slice in the statistics), and her second computer reads it.
+TEST_F(HouseholdFlowTest, ABillTriedOutBeforeRegisteringKeepsItsCategoryOnEveryDevice)
+{
+    const QString amy = QStringLiteral("amy@example.com");
+    startOn(QStringLiteral("amy"));
+    ASSERT_FALSE(AccountManager::instance().isSignedIn());
+    ASSERT_NO_FATAL_FAILURE(addBillByKeys(amount30()));
+    ASSERT_TRUE(homeShows(30));
+    ASSERT_NO_FATAL_FAILURE(registerByPages(amy, QStringLiteral("Amy"), QStringLiteral("amy pass 1")));
+    const QString uid = AccountManager::instance().getLoginUserId();
+    ASSERT_NO_FATAL_FAILURE(addBillByKeys(amount12_5()));
+    syncFromHome();
+
+    const std::vector<Json> onServer = real.bills(uid);
+    ASSERT_EQ(onServer.size(), 2u);
+    const QList<qint64> known = real.categoryIds(uid);
+    for (const Json &b : onServer)
+        EXPECT_TRUE(known.contains(b.value("cateid", qint64(0)))) << b.dump();
+    EXPECT_EQ(onServer[0].value("cateid", qint64(0)), onServer[1].value("cateid", qint64(0)))
+        << "one category, one slice";
+    ASSERT_TRUE(homeShows(42.5));
+
+    // Her second computer signs in and reads both bills under that category.
+    startOn(QStringLiteral("amy-laptop"));
+    ASSERT_NO_FATAL_FAILURE(signInByPages(amy, QStringLiteral("amy pass 1")));
+    syncFromHome();
+    ASSERT_TRUE(homeShows(42.5));
+    for (const Json &b : onServer) {
+        const auto here = awaitTask(LocalRecords::bill(b.value("id", qint64(0)), true, false));
+        ASSERT_TRUE(here.ok() && here.value()) << b.dump();
+        ASSERT_TRUE(here.value()->category) << "a category this device knows";
+        EXPECT_EQ(here.value()->category->id.value_or(0), b.value("cateid", qint64(0)));
+    }
 }
 
 } // namespace

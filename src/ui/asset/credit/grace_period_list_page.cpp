@@ -9,9 +9,9 @@
 #include "core/config/user_api_configs.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
-#include "core/network/api/user_api.h"
 #include "core/presenter/presenter.h"
 #include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/theme/theme_state.h"
@@ -388,16 +388,7 @@ void GracePeriodListPage::onSwitchChanged(bool on)
 void GracePeriodListPage::switchFeatureOff()
 {
     _state.setSwitchValue(false);
-    const QString uid = SessionContext::instance().loginUserId();
-    // The reply is not looked at: the local switch changes in any case.
-    fireAndForget(
-        [](QString id) -> QCoro::Task<> {
-            const Json configs { { "graceperiod", false } };
-            co_await UserAPI().updateConfig(id, configs);
-        }(uid),
-        "grace period off");
-    UserApiConfigs::updateUserSwitch(QStringLiteral("graceperiod"), 0);
-    GracePeriodProviders::instance().setSwitchOn(false);
+    UserSwitches::switchOff(UserSwitch::GracePeriod, Json(false));
     closeRouteOf(this);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/asset/diff/asset_diff_page.h"
 
+#include "common/rules/balance_adjustment.h"
+
 #include "common/money/decimal.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
@@ -86,7 +88,6 @@ AssetDiffPage::AssetDiffPage(double newMoney, double oldMoney, Callback callback
     , _type(AssetDiffParams::billTypeFor(oldMoney, newMoney))
     , _callback(std::move(callback))
 {
-    _flags = AssetDiffParams::startFlags(int(KV::getUserInt(kLastFlagKey, 0).value_or(0)), _type);
     _remark = new TextEditingController(S::asset_money_diff_short() + QStringLiteral("(")
             + formatMoney(oldMoney) + QStringLiteral(" ~ ") + formatMoney(newMoney) + QStringLiteral(")"),
         this);
@@ -116,6 +117,9 @@ AssetDiffPage::AssetDiffPage(double newMoney, double oldMoney, Callback callback
     });
     addRow(_categoryRow.row);
     _flagShown = UserApiConfigs::isBillFlagOpen();
+    const std::optional<qint64> remembered = KV::getUserInt(kLastFlagKey);
+    _flags = BalanceAdjustment::startFlags(
+        remembered ? std::optional<int>(int(*remembered)) : std::nullopt, _flagShown, _type);
     _flagRow = makeAssetValueRow(S::bill_flag_title(), QString(), QStringLiteral("asset_diff_flag"), [self] {
         if (self)
             fireAndForget(self->chooseFlag(), "asset diff flag");

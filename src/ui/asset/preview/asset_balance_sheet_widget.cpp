@@ -5,8 +5,8 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/user_api_configs.h"
 #include "core/home_page/home_switch_providers.h"
-#include "core/network/api/user_api.h"
 #include "core/session/session_context.h"
+#include "core/settings/user_switches.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/preview/asset_amount_visible.h"
 #include "ui/asset/preview/asset_glyph_button.h"
@@ -78,16 +78,7 @@ bool AssetBalanceSheetWidget::switchOn()
 
 void AssetBalanceSheetWidget::switchOff()
 {
-    HomeSwitchProviders::instance().balanceSheetSwitchProvider.set(false);
-    UserApiConfigs::updateUserSwitch(QStringLiteral("assetrecord"), 0);
-    const QString uid = SessionContext::instance().loginUserId();
-    // Not awaited and not reported: the local switch is off in any case.
-    fireAndForget(
-        [](QString id) -> QCoro::Task<> {
-            const Json configs { { "assetrecord", 0 } };
-            co_await UserAPI().updateConfig(id, configs);
-        }(uid),
-        "asset records off");
+    UserSwitches::switchOff(UserSwitch::AssetRecord, Json(0));
 }
 
 bool AssetBalanceSheetWidget::shown() const

@@ -25,6 +25,7 @@
 #include "ui/asset/preview/debt_loan_entry_widget.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/lifecycle/page_lifecycle_observer.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_state.h"
@@ -127,6 +128,13 @@ AssetListPage::AssetListPage(bool autoLoad, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(_bar);
+    // A refresh no server answered says so above the kept accounts.
+    _failed = new ServerUnreachableNotice(this, ServerUnreachableNotice::Kind::Read);
+    _failed->setRetry([self] {
+        if (self)
+            self->doRefresh(true);
+    });
+    column->addWidget(_failed);
     column->addWidget(_list, 1);
 
     _lifecycle = new PageLifecycleObserver(this, [self](qint64 awayMs) {
@@ -207,10 +215,13 @@ QCoro::Task<> AssetListPage::refreshTask(bool force)
             co_return;
         }
     }
-    auto fetched = co_await _presenter->fetchServer();
+    auto fetch = ServerUnreachableNotice::post([&] { return _presenter->fetchServer(); });
+    auto fetched = co_await std::move(fetch);
     if (!self)
         co_return;
     _refresh->stopRefresh();
+    if (!fetched.cancelled())
+        _failed->showAfterLoad(fetched);
     if (!fetched)
         co_return; // a failed list keeps what the page shows
     _groups = fetched.value().groups;

@@ -17,6 +17,7 @@ class DVRefreshAppBarButton;
 class DVRefreshIndicator;
 class PageLifecycleObserver;
 class QListView;
+class ServerUnreachableNotice;
 
 // The accounts page of the home: totals, the debt management card and the
 // accounts by type and by the user's groups. It loads from the local tables
@@ -38,6 +39,7 @@ public:
     const BalanceSheet &balanceSheet() const { return _balanceSheet; }
     AssetListModel *model() const { return _model; }
     QListView *listView() const { return _list; }
+    ServerUnreachableNotice *loadNotice() const { return _failed; }
     bool loading() const { return _loading; }
     bool wideLayout() const { return _wide; }
     DVRefreshIndicator *refreshIndicator() const { return _pull; }
@@ -86,6 +88,7 @@ private:
     PageLifecycleObserver *_lifecycle;
     AssetGlyphButton *_add;
     AssetGlyphButton *_more;
+    ServerUnreachableNotice *_failed = nullptr;
     bool _loading = true;
     bool _wide = true;
     int _loadSerial = 0;

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/auto/auto_record_service.h"
 #include "core/functions.h"
+#include "generated/l10n/s.h"
 #include "ui/auto/auto_log_style.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/theme/theme_state.h"
@@ -367,7 +368,8 @@ void AutoBillLogDetailPage::rebuild()
             recRemark = textAt(*data, "remark");
         }
         const QString none = QStringLiteral("(无)");
-        auto verdict = [](bool ok) { return ok ? QStringLiteral("✓ 匹配") : QStringLiteral("✎ 已修改"); };
+        auto verdict
+            = [](bool ok) { return ok ? S::auto_log_verdict_match() : S::auto_log_verdict_edited(); };
         if (recAmount)
             card->rows()->addWidget(row(QStringLiteral("金额"),
                 new VerdictBox(_match->amountMatch, verdict(_match->amountMatch),

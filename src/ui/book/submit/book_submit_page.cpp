@@ -11,6 +11,7 @@
 #include "ui/asset/submit/credit_day_sheets.h"
 #include "ui/book/book_sheets.h"
 #include "ui/book/type/book_cover_type_sheets.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/home/header/main_header_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/overlay.h"
@@ -117,6 +118,9 @@ BookSubmitPage::BookSubmitPage(std::optional<Book> editBook, QWidget *parent)
     _dayRow = makeAssetValueRow(S::book_range_title(), QString(), QStringLiteral("book_submit_day"),
         run(&BookSubmitPage::_chooseStartDate, "book month start"), help);
     addRow(_dayRow.row);
+    // A save no server answered says so here, naming the address.
+    _unreachable = new ServerUnreachableNotice(nullptr, ServerUnreachableNotice::Kind::Write);
+    addRow(_unreachable);
     _save = addSaveButton(
         S::common_save(), run(&BookSubmitPage::_onSave, "book save"), QStringLiteral("book_submit_save"));
     refreshRows();
@@ -307,9 +311,11 @@ QCoro::Task<> BookSubmitPage::_onSave()
         s.oldRange = _edit->config ? _edit->config->range : std::nullopt;
     }
     s.range = range();
-    const Result<Book> saved = co_await BookWrites::submit(s);
+    auto submit = ServerUnreachableNotice::post([&] { return BookWrites::submit(s); });
+    const Result<Book> saved = co_await std::move(submit);
     if (!self)
         co_return;
+    _unreachable->showAfter(saved);
     _busy = false;
     _save->setProcessing(false);
     if (saved)

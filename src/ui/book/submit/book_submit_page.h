@@ -10,6 +10,7 @@
 
 class MainHeaderWidget;
 class ProcessButton;
+class ServerUnreachableNotice;
 class TextEditingController;
 
 // Creates a book (no `editBook`) or edits one: a live header preview with
@@ -34,6 +35,7 @@ public:
     int startDay() const { return _startDay; }
     TextEditingController *nameController() const { return _name; }
     bool busy() const { return _busy; }
+    ServerUnreachableNotice *unreachableNotice() const { return _unreachable; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -56,4 +58,5 @@ private:
     AssetValueRow _dayRow;
     OptionEditItem *_nameRow = nullptr;
     ProcessButton *_save = nullptr;
+    ServerUnreachableNotice *_unreachable = nullptr;
 };

@@ -44,8 +44,8 @@ ChooseCategorySheetV2::ChooseCategorySheetV2(QString title, qint64 bookId, int d
 QCoro::Task<> ChooseCategorySheetV2::_loadCategories()
 {
     QPointer self = this;
-    BasePresenter presenter;
-    Result<QList<Category>> roots = co_await presenter.loadList(_bookId, _type);
+    ManagePresenter presenter;
+    Result<QList<Category>> roots = co_await presenter.loadListOrFetch(_bookId, _type);
     if (!self)
         co_return;
     const QList<Category> rows

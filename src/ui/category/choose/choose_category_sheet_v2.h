@@ -12,8 +12,9 @@ class CategoryChooseListView;
 class QStackedLayout;
 
 // The lighter category chooser of the design kit's bottom sheet: the local
-// categories of one book, each root followed by its subcategories. It never
-// asks the server, only reports a tap, and never closes itself.
+// categories of one book, each root followed by its subcategories, downloaded
+// first when the table has none of that book. It only reports a tap and
+// never closes itself.
 class ChooseCategorySheetV2 : public QWidget {
 public:
     // `depth` is kept for the callers: subcategories are listed at any depth.

@@ -51,11 +51,6 @@ bool isSub(const Category &c)
     return c.level.value_or(-1) == 2 && c.parentId.value_or(-1) > 0;
 }
 
-QString quotedFor(const Category &c, const char *tail)
-{
-    return QStringLiteral("给\"") + c.name.value_or(QString()) + QStringLiteral("\"")
-        + QString::fromUtf8(tail);
-}
 } // namespace
 
 // ---- one tab ---------------------------------------------------------------
@@ -356,7 +351,7 @@ QCoro::Task<> CateManageSinglePage::_changeLevel(Category category)
             toast(QStringLiteral("此分类下有二级分类，所以不能直接变更为二级分类"));
             co_return;
         }
-        const QString title = quotedFor(category, "选择一个一级分类");
+        const QString title = S::category_choose_root_for(category.name.value_or(QString()));
         co_await _chooseRoot(category, title, {}, false);
         co_return;
     }
@@ -376,7 +371,7 @@ QCoro::Task<> CateManageSinglePage::_changeLevel(Category category)
 
 QCoro::Task<> CateManageSinglePage::_moveSubCategory(Category sub)
 {
-    const QString title = quotedFor(sub, "选择新的一级分类");
+    const QString title = S::category_choose_new_root_for(sub.name.value_or(QString()));
     const QList<qint64> excluded { sub.parentId.value_or(-1) };
     co_await _chooseRoot(sub, title, excluded, true);
 }

@@ -1,8 +1,10 @@
 #include "ui/cycle/common/cycle_list_frame.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/network/server_reachability.h"
 #include "generated/l10n/s.h"
 #include "ui/base/animations.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/v2/components/activity_indicator.h"
 #include "ui/widget/pillbar/floating_pill_action_bar_v2.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
@@ -91,6 +93,12 @@ CycleListFrame::CycleListFrame(QWidget *page, QListView *list, QAbstractItemMode
         if (self)
             self->setBarVisible(visible);
     });
+    // Over the list: a server load that failed, with Try again.
+    _notice = new ServerUnreachableNotice(page, ServerUnreachableNotice::Kind::Read);
+    _notice->setRetry([self] {
+        if (self)
+            self->startRefresh();
+    });
     rebuildBar();
 }
 
@@ -121,13 +129,37 @@ QCoro::Task<> CycleListFrame::pullRefresh()
     _loadStarted = true;
     // The first load of a page nobody asked for stays quiet offline.
     const bool byUser = _loaded;
-    co_await _options.load(byUser);
+    co_await runLoad(byUser);
 }
 
 void CycleListFrame::startRefresh()
 {
     _loadStarted = true;
-    fireAndForget(_options.load(true), _options.refreshWhat);
+    fireAndForget(runLoad(true), _options.refreshWhat);
+}
+
+QCoro::Task<> CycleListFrame::runLoad(bool byUser)
+{
+    QPointer self = this;
+    auto load = ServerUnreachableNotice::post([&] { return _options.load(byUser); });
+    co_await std::move(load);
+    if (!self || !_options.loadFailure)
+        co_return;
+    const std::optional<Failure> failure = _options.loadFailure();
+    if (failure && failure->kind != Failure::Kind::Cancelled) {
+        _notice->showLoadFailed(unreachableServer(*failure));
+        placeNotice();
+    } else {
+        _notice->hide();
+    }
+}
+
+void CycleListFrame::placeNotice()
+{
+    const int w = _page->width() - 32;
+    _notice->setGeometry(
+        16, 8, w, _notice->heightForWidth(w) > 0 ? _notice->heightForWidth(w) : _notice->sizeHint().height());
+    _notice->raise();
 }
 
 void CycleListFrame::setActive(bool active)
@@ -205,6 +237,8 @@ void CycleListFrame::rebuildBar()
 
 void CycleListFrame::placeBar()
 {
+    if (_notice && _notice->isVisible())
+        placeNotice();
     if (!_bar)
         return;
     const QSize hint = _bar->sizeHint();

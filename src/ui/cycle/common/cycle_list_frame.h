@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/presenter/result.h"
 #include "ui/widget/scroll/scroll_hide_view_wrapper.h"
 
 #include <QCoro/QCoroTask>
@@ -8,12 +9,14 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class DVRefreshIndicator;
 class QAbstractItemDelegate;
 class QAbstractItemModel;
 class QKeyEvent;
 class QStackedLayout;
+class ServerUnreachableNotice;
 
 // A card list of the cycle tabs: a tap on a card calls `onRow` with whether
 // it hit the card's second target; Enter and Space call it for the current
@@ -57,6 +60,8 @@ public:
         QString addId;
         QString barName;
         std::function<QCoro::Task<>(bool byUser)> load;
+        // Why the last server load failed, if it did: said in the page.
+        std::function<std::optional<Failure>()> loadFailure;
         std::function<int()> rowCount;
         std::function<void()> onSort;
         std::function<void()> onAdd;
@@ -92,8 +97,11 @@ public:
     QListView *list() const { return _list; }
     QWidget *bar() const { return _bar; }
     QWidget *sortItem() const { return _sortItem; }
+    ServerUnreachableNotice *loadNotice() const { return _notice; }
 
 private:
+    QCoro::Task<> runLoad(bool byUser);
+    void placeNotice();
     void rebuildBar();
     void setBarVisible(bool visible);
 
@@ -109,6 +117,7 @@ private:
     DVRefreshIndicator *_pull = nullptr;
     QWidget *_bar = nullptr;
     QWidget *_sortItem = nullptr;
+    ServerUnreachableNotice *_notice = nullptr;
     ScrollHideViewWrapper _scrollHide;
 };
 
@@ -122,6 +131,7 @@ public:
     QWidget *bar() const { return _frame->bar(); }
     // Present while the list holds more than 3 rows.
     QWidget *sortItem() const { return _frame->sortItem(); }
+    ServerUnreachableNotice *loadNotice() const { return _frame->loadNotice(); }
 
 protected:
     ~CycleTab() = default;

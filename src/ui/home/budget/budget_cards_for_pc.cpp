@@ -1,5 +1,6 @@
 #include "ui/home/budget/budget_cards_for_pc.h"
 
+#include "core/budget/budget_view_rules.h"
 #include "core/home_page/home_budget_figures.h"
 #include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
@@ -83,7 +84,8 @@ void BudgetCardForPC::paintEvent(QPaintEvent *)
     }
 }
 
-BudgetCardForPC *buildBudgetTotalForPC(double limit, double used, std::function<void()> onTap)
+BudgetCardForPC *buildBudgetTotalForPC(
+    double limit, double used, const std::optional<QString> &bookName, std::function<void()> onTap)
 {
     const double left = limit - used;
     const double progress = HomeBudgetFigures::progressOf(limit, used, left);
@@ -92,7 +94,7 @@ BudgetCardForPC *buildBudgetTotalForPC(double limit, double used, std::function<
         { getBillColor(5), left < 0 ? S::budget_money_overflow() : S::common_money_left(),
             formatMoney(std::abs(left)) },
         { getBillColor(1), S::total(), formatMoney(limit) } };
-    return new BudgetCardForPC(S::budget_total(), progress, bar, std::move(items),
+    return new BudgetCardForPC(BudgetViewRules::fullTitle(bookName), progress, bar, std::move(items),
         QStringLiteral("budget_total_pc"), std::move(onTap));
 }
 

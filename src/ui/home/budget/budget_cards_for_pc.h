@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // One figure of a budget card: a colour marker and label over the value.
 struct SubBudgetItem {
@@ -38,6 +39,8 @@ private:
 };
 
 // The whole budget: used, left or exceeded, and the total.
-BudgetCardForPC *buildBudgetTotalForPC(double limit, double used, std::function<void()> onTap);
+// Titled with the book whose budget it is.
+BudgetCardForPC *buildBudgetTotalForPC(
+    double limit, double used, const std::optional<QString> &bookName, std::function<void()> onTap);
 // Today's budget: what is left of today's share, and the daily share.
 BudgetCardForPC *buildBudgetTodayForPC(double todayLeft, double dailyBudget, std::function<void()> onTap);

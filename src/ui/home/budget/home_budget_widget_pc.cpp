@@ -53,7 +53,7 @@ QWidget *HomeBudgetWidgetPC::buildContent(const BudgetSetV2 &set)
         const double today = HomeBudgetFigures::todaysSpend(*homeDataProvider().figures(), f, now);
         cards->addWidget(buildBudgetTodayForPC(*f.dailyBudget - today, *f.dailyBudget, toBudgets), 1);
     }
-    cards->addWidget(buildBudgetTotalForPC(f.limit, f.used, toBudgets), 1);
+    cards->addWidget(buildBudgetTotalForPC(f.limit, f.used, book.name, toBudgets), 1);
     col->addLayout(cards);
     col->addSpacing(24);
     col->addWidget(new BudgetCategoryCompareChart(card));

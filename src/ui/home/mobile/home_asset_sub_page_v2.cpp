@@ -17,6 +17,7 @@
 #include "ui/base/animations.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/common/lifecycle/page_lifecycle_observer.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/home/mobile/home_inset_scroll_bar.h"
 #include "ui/home/mobile/home_top_glass.h"
 #include "ui/home/mobile/home_v2_scaffold.h"
@@ -376,6 +377,13 @@ HomeAssetSubPageV2::HomeAssetSubPageV2(bool autoLoad, QWidget *parent)
     auto *body = new QWidget;
     auto *bodyBox = new QVBoxLayout(body);
     bodyBox->setContentsMargins(homeassettab::kSide, 0, homeassettab::kSide, 0);
+    // A refresh no server answered says so above the kept accounts.
+    _failed = new ServerUnreachableNotice(body, ServerUnreachableNotice::Kind::Read);
+    _failed->setRetry([self] {
+        if (self)
+            self->startRefresh(true);
+    });
+    bodyBox->addWidget(_failed);
     bodyBox->addWidget(_list);
     _scrollBar = new HomeInsetScrollBar(_list, body);
     auto *overlay = new HomeV2ScrollGradientOverlay(body, _list, true);
@@ -464,11 +472,14 @@ QCoro::Task<> HomeAssetSubPageV2::doRefresh(bool forceRefresh)
             co_return;
         }
     }
-    auto fetched = co_await _presenter->fetchServer();
+    auto fetch = ServerUnreachableNotice::post([&] { return _presenter->fetchServer(); });
+    auto fetched = co_await std::move(fetch);
     if (!self)
         co_return;
     if (_refreshButton)
         _refreshButton->stopRefresh();
+    if (!fetched.cancelled())
+        _failed->showAfterLoad(fetched);
     if (!fetched)
         co_return; // a failed list keeps what the tab shows
     if (!_presenter->isLatestLoad(load)) {

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class ServerUnreachableNotice;
 class ActivityIndicator;
 class DVRefreshAppBarButton;
 class DVRefreshIndicator;
@@ -46,6 +47,7 @@ public:
     const BalanceSheet &balanceSheet() const { return _balanceSheet; }
     AssetListModel *model() const { return _model; }
     QListView *listView() const { return _list; }
+    ServerUnreachableNotice *loadNotice() const { return _failed; }
     HomeInsetScrollBar *scrollBar() const { return _scrollBar; }
     bool loading() const { return _loading; }
     bool mobileLayout() const { return _mobile; }
@@ -80,6 +82,7 @@ private:
     HomeAssetSubPagePresenter *_presenter;
     AssetListModel *_model;
     QListView *_list = nullptr;
+    ServerUnreachableNotice *_failed = nullptr;
     HomeInsetScrollBar *_scrollBar = nullptr;
     DVRefreshIndicator *_pull = nullptr;
     ActivityIndicator *_spinner = nullptr;

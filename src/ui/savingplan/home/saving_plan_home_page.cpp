@@ -9,6 +9,7 @@
 #include "responsive/responsive.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/base/icon_pixmap_cache.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/savingplan/saving_plan_item_widget_v2.h"
 #include "ui/savingplan/saving_plan_style.h"
@@ -326,6 +327,13 @@ SavingPlanHomePage::SavingPlanHomePage(bool useV2Style, QWidget *parent)
                     self->openSortPage();
             }) };
     outer->addWidget(DVAppBar::build(bar, this));
+    // A server load that failed says so here, with Try again, not in a toast.
+    _failed = new ServerUnreachableNotice(this, ServerUnreachableNotice::Kind::Read);
+    _failed->setRetry([self] {
+        if (self && !self->_refreshing)
+            fireAndForget(self->onRefresh(), "saving plans retry");
+    });
+    outer->addWidget(_failed);
     outer->addWidget(_list, 1);
     DVRefreshIndicatorOptions pull;
     pull.onRefresh = [self]() -> QCoro::Task<> {
@@ -425,8 +433,12 @@ QCoro::Task<> SavingPlanHomePage::loadFromApi()
 {
     QPointer self = this;
     const int serial = ++_serial;
-    const Result<QList<SavingPlan>> fetched = co_await _presenter->loadFromServer();
-    if (!self || serial != _serial || !fetched)
+    auto call = ServerUnreachableNotice::post([&] { return _presenter->loadFromServer(); });
+    const Result<QList<SavingPlan>> fetched = co_await std::move(call);
+    if (!self || serial != _serial || fetched.cancelled())
+        co_return;
+    _failed->showAfterLoad(fetched);
+    if (!fetched)
         co_return;
     onGetData(fetched.value(), true);
 }

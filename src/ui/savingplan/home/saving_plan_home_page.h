@@ -11,6 +11,7 @@
 class DVRefreshAppBarButton;
 class QLabel;
 class SavingHomePresenter;
+class ServerUnreachableNotice;
 
 // The user's plans as rows of one role, `PlanRole`.
 class SavingPlanListModel : public QAbstractListModel {
@@ -62,6 +63,7 @@ public:
     bool isRefreshing() const { return _refreshing; }
     DVRefreshAppBarButton *refreshButton() const { return _refresh; }
     QLabel *emptyHint() const { return _empty; }
+    ServerUnreachableNotice *loadNotice() const { return _failed; }
     int columns() const { return _columns; }
 
     QCoro::Task<> autoLoad();
@@ -92,4 +94,5 @@ private:
     QListView *_list = nullptr;
     QLabel *_empty = nullptr;
     DVRefreshAppBarButton *_refresh = nullptr;
+    ServerUnreachableNotice *_failed = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/tags/tag_edit_presenter.h"
 #include "generated/l10n/s.h"
+#include "ui/common/discard_guard.h"
 #include "ui/common/manage_dialogs.h"
 #include "ui/navigator/overlay.h"
 #include "ui/theme/theme_palette.h"
@@ -51,6 +52,7 @@ EditTagDialog::EditTagDialog(
     , _onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("edit_tag_dialog"));
+    DiscardGuard::installInItsRoute(this);
     if (tag) {
         _color = tagColor(*tag).value_or(defaultTagColor());
     } else if (initialColor) {

@@ -209,7 +209,7 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent)
         return w->focusPolicy() & Qt::TabFocus;
     }) || (_o.content && (_o.content->focusPolicy() & Qt::TabFocus));
     if (!hasField)
-        setFocusProxy(_o.isDanger && _cancel ? static_cast<QWidget *>(_cancel) : _confirm);
+        setFocusProxy((_o.focusCancel || _o.isDanger) && _cancel ? static_cast<QWidget *>(_cancel) : _confirm);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -315,6 +315,7 @@ DVDialogV2 *DVDialogV2::text(const QString &message, const QString &title, TextO
     d.onCancel = o.onCancel;
     d.onConfirm = o.onConfirm;
     d.withCancel = o.withCancel;
+    d.focusCancel = o.focusCancel;
     return new DVDialogV2(std::move(d));
 }
 

@@ -30,6 +30,8 @@ struct DVDialogV2Options {
     bool keepDialogIfConfirm = false;
     bool hideTitle = false;
     bool isDanger = false;
+    // Focus starts on cancel: Enter keeps what a question would throw away.
+    bool focusCancel = false;
 };
 
 // Colours of the dialog card and its hairlines.
@@ -74,6 +76,7 @@ struct DVDialogV2TextOptions {
     std::function<void()> onConfirm;
     std::optional<Qt::Alignment> textAlign;
     bool withCancel = false;
+    bool focusCancel = false;
 };
 
 struct DVDialogV2InputOptions {

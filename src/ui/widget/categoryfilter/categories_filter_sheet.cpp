@@ -89,7 +89,7 @@ QCoro::Task<> CategoriesFilterSheet::_loadCategories()
     const int types[] = { 0, 1 }; // expense, then income
     for (const Book &book : books) {
         for (int type : types) {
-            auto roots = co_await presenter.loadList(book.bookId, type);
+            auto roots = co_await presenter.loadListOrFetch(book.bookId, type);
             if (!self)
                 co_return;
             if (!roots.ok()) {

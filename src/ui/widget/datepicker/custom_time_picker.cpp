@@ -2,6 +2,7 @@
 
 #include "common/time/local_date.h"
 #include "core/date/time_input_rules.h"
+#include "generated/l10n/s.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/datepicker/number_wheel.h"
 #include "ui/widget/datepicker/picker_band.h"
@@ -50,10 +51,10 @@ CustomTimePicker::CustomTimePicker(QDateTime date, std::function<void(const QDat
     row->setSpacing(0);
     _hour = new NumberWheel(0, 23, _date.time().hour(), timeWheelStyle(Qt::AlignRight), this);
     _hour->setObjectName(QStringLiteral("time_picker_hour"));
-    _hour->setAccessibleName(QStringLiteral("hour"));
+    _hour->setAccessibleName(S::a11y_hour());
     _minute = new NumberWheel(0, 59, _date.time().minute(), timeWheelStyle(Qt::AlignLeft), this);
     _minute->setObjectName(QStringLiteral("time_picker_minute"));
-    _minute->setAccessibleName(QStringLiteral("minute"));
+    _minute->setAccessibleName(S::a11y_minute());
     TextStyle colonStyle;
     colonStyle.size = 18;
     colonStyle.weight = 500;

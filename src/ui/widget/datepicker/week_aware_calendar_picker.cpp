@@ -2,6 +2,7 @@
 
 #include "core/config/user_api_configs.h"
 #include "core/date/calendar_grid.h"
+#include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/datepicker/calendar_month_grid.h"
@@ -18,16 +19,6 @@
 #include <algorithm>
 
 namespace {
-bool isChinese(const QLocale &locale)
-{
-    return QLocale::languageToCode(locale.language()).startsWith(QLatin1String("zh"));
-}
-
-QString bilingual(const char *zh, const char *en)
-{
-    return isChinese(QLocale()) ? QString::fromUtf8(zh) : QString::fromLatin1(en);
-}
-
 TextStyle titleStyle(const AppTheme &theme)
 {
     TextStyle s = theme.text(TextRole::BodyMedium);
@@ -159,9 +150,8 @@ bool WeekAwareCalendarPickerController::closeYearMonthPicker()
 
 QString WeekAwareCalendarPicker::formatYearMonth(const QDate &day, const QLocale &locale)
 {
-    if (isChinese(locale))
-        return QStringLiteral("%1年%2月").arg(day.year()).arg(day.month());
-    return locale.toString(day, QStringLiteral("MMMM yyyy"));
+    // The pattern follows the app's language, the month names the locale.
+    return locale.toString(day, S::date_format_year_month());
 }
 
 WeekAwareCalendarPicker::WeekAwareCalendarPicker(Options options, QWidget *parent)
@@ -183,17 +173,16 @@ WeekAwareCalendarPicker::WeekAwareCalendarPicker(Options options, QWidget *paren
     auto *title = new CalendarTitleButton();
     title->text = [this] { return this->title(); };
     title->open = [this] { return _showYearMonthPicker; };
-    title->setSemantics(
-        QStringLiteral("calendar_toggle_year_month"), bilingual("切换年份", "Toggle year picker"));
+    title->setSemantics(QStringLiteral("calendar_toggle_year_month"), S::calendar_toggle_year_month());
     title->setOnTap([this] { setShowYearMonthPicker(!_showYearMonthPicker); });
     _titleButton = title;
     header->addWidget(title, 0, Qt::AlignLeft);
     header->addStretch(1);
     _prev = new ChevronButton(true);
-    _prev->setSemantics(QStringLiteral("calendar_prev_month"), bilingual("上一个月份", "Previous month"));
+    _prev->setSemantics(QStringLiteral("calendar_prev_month"), S::calendar_prev_month());
     _prev->setOnTap([this] { goToPrevMonth(); });
     _next = new ChevronButton(false);
-    _next->setSemantics(QStringLiteral("calendar_next_month"), bilingual("下一个月份", "Next month"));
+    _next->setSemantics(QStringLiteral("calendar_next_month"), S::calendar_next_month());
     _next->setOnTap([this] { goToNextMonth(); });
     header->addWidget(_prev);
     header->addWidget(_next);

@@ -72,6 +72,34 @@ TEST_F(CurrencyChipStateTest, TheValuesCarryTheAmountAndTheFeeOrCoupon)
     EXPECT_EQ(t.targetSymbol, UserApiConfigs::getBaseCurrency());
 }
 
+// A currency picked for the amount stays when an account is chosen after it;
+// the one the last account brought follows the new account.
+TEST_F(CurrencyChipStateTest, AChosenCurrencyOutlivesTheAccountChoice)
+{
+    struct Case {
+        const char *name;
+        std::optional<qint64> before;
+        qint64 chosen;
+        QString source; // of the amount once the account is chosen
+    };
+    const Case cases[] = {
+        { "dollars picked on a cash account, then the bank", A, B, QStringLiteral("USD") },
+        { "dollars picked before any account", std::nullopt, A, QStringLiteral("USD") },
+        { "dollars of the dollar account, then cash", U, A, UserApiConfigs::getBaseCurrency() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = open();
+        p->onChooseAsset(
+            Bill::Spend, c.before ? std::optional<Asset>(accountRecord(*c.before)) : std::nullopt);
+        amount(*p, QStringLiteral("10"));
+        p->onSetCurrency(CurrencyChipState::valuesFor(*p, QStringLiteral("USD")));
+        p->onChooseAsset(Bill::Spend, accountRecord(c.chosen));
+        ASSERT_TRUE(p->currencyValues());
+        EXPECT_EQ(p->currencyValues()->srcSymbol.value_or(QString()), c.source);
+    }
+}
+
 TEST(EntryImagesTest, PanelItemsAndEntryRecordsTurnIntoEachOther)
 {
     auto uploaded = makeFileItem({ std::nullopt, QStringLiteral("img/1.jpg") });

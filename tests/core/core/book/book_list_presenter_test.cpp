@@ -77,10 +77,11 @@ TEST_F(BookListPresenterTest, FirstLoadShowsTheLocalListThenTheServerOrderedList
     ASSERT_TRUE(awaitTask(presenter.refresh(BookVisibility::kAll, false)).ok());
 
     ASSERT_EQ(view.reports.size(), 2u);
-    EXPECT_EQ(view.reports[0].ids, QList<qint64>());
+    // The default book, never a row, is offered before the rows.
+    EXPECT_EQ(view.reports[0].ids, QList<qint64> { -1 });
     EXPECT_FALSE(view.reports[0].finished);
     // Visible first, then by order value.
-    EXPECT_EQ(view.reports[1].ids, (QList<qint64> { 1, 3, 2 }));
+    EXPECT_EQ(view.reports[1].ids, (QList<qint64> { -1, 1, 3, 2 }));
     EXPECT_TRUE(view.reports[1].finished);
     EXPECT_EQ(localIds(), (QList<qint64> { 1, 2, 3 }));
     EXPECT_TRUE(stamped(1));
@@ -114,7 +115,7 @@ TEST_F(BookListPresenterTest, TheServerIsAskedAgainOnlyAfterTwelveHours)
         awaitTask(presenter.refresh(BookVisibility::kVisible, false));
         EXPECT_EQ(asked(), s.requests);
         ASSERT_FALSE(view.reports.empty());
-        EXPECT_EQ(view.reports.front().ids, QList<qint64> { 1 });
+        EXPECT_EQ(view.reports.front().ids, (QList<qint64> { -1, 1 }));
         EXPECT_EQ(view.reports.front().finished, s.requests == 1);
     }
 }
@@ -224,7 +225,7 @@ TEST_F(BookListPresenterTest, OnlyTheLatestOfOverlappingLoadsIsShownAndStored)
     awaitTask(std::move(slow));
 
     ASSERT_EQ(view.reports.size(), 1u);
-    EXPECT_EQ(view.reports[0].ids, QList<qint64> { 3 });
+    EXPECT_EQ(view.reports[0].ids, (QList<qint64> { -1, 3 }));
     EXPECT_EQ(localIds(), QList<qint64> { 3 });
 }
 

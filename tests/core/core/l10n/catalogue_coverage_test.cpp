@@ -198,6 +198,9 @@ TEST_P(CatalogueCoverageTest, ChineseTextsHoldNoStrayEnglish)
         const Message *m = catalogueEntry(locale.id, it.key());
         if (!m)
             continue;
+        // Date patterns are read by the formatter, not by people.
+        if (QString::fromStdString(it.key()).startsWith(QLatin1String("date_format_")))
+            continue;
         const QString text = templateText(*m, argCount(it.key())).remove(placeholder);
         for (auto w = word.globalMatch(text); w.hasNext();) {
             const QString found = w.next().captured();

@@ -4,6 +4,9 @@
 #include "asset/credit/grace_period_providers.h"
 #include "book/book_manager.h"
 #include "core/async/fire_and_forget.h"
+#include "core/bill/bill_display_settings.h"
+#include "core/bill/bill_flag_state.h"
+#include "core/calendarhub/calendar_hub_rules.h"
 #include "core/config/user_api_configs.h"
 #include "core/core/l10n/text_state_guard.h"
 #include "core/eventbus/event_bus.h"
@@ -33,6 +36,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
         KV::init();
+        // The configuration refresh stores the user record enciphered.
+        KV::setCipher([](const QString &p) { return p; }, [](const QString &c) { return c; });
         texts = std::make_unique<TextStateGuard>();
         S::load(AppLocale::of("en"));
         UserApiConfigs::resetForTest();
@@ -51,6 +56,7 @@ protected:
         HomeSwitchProviders::resetForTest();
         UserApiConfigs::resetForTest();
         texts.reset();
+        KV::clearHooksForTest();
         KV::resetForTest();
         signOutLocally();
         ApiFixture::TearDown();
@@ -72,6 +78,13 @@ protected:
     {
         for (int i = 0; i < 300 && (FireAndForget::running() > 0 || UserSwitches::pending() > 0); ++i)
             pumpEvents(10);
+    }
+    // The next settings refresh, its interval taken as passed.
+    static void refreshSettings()
+    {
+        KV::removeUser(HomePageIniter::kRefreshTimeKey);
+        awaitTask(HomePageIniter::refreshClientConfigs());
+        settle();
     }
     static std::optional<qint64> stored(const QString &key) { return UserApiConfigs::getInt(key); }
     QStringList sentValues() const
@@ -227,6 +240,88 @@ TEST_F(UserSwitchesTest, WithNoServerASwitchKeepsItsValueAndGoesOutOnceTheServer
     EXPECT_EQ(peer->userConfigs(uid).value("tagon", Json()), Json(1));
     EXPECT_TRUE(UserSwitches::unsentConfigs().empty());
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'|').toStdString();
+}
+
+// The switches changed outside the settings list take the same road: offline
+// the change stays, the next configuration refresh does not undo it with the
+// server's older copy, and the server gets it once it answers.
+TEST_F(UserSwitchesTest, SwitchesChangedOnTheirOwnPagesWaitOfflineAndOutliveTheNextRefresh)
+{
+    const QString uid = signInEverywhere();
+    auto &p = HomeSwitchProviders::instance();
+    struct Case {
+        const char *key;
+        Json before; // the server's copy, on this device too
+        std::function<void()> change;
+        std::function<bool()> changed;
+        Json after; // what the server ends with
+    };
+    const Case cases[] = {
+        { "billshowicon", Json(0), [] { BillDisplaySwitches::toggleBillShowIcon(); },
+            [&p] { return p.billShowIconSwitchProvider.value(); }, Json(1) },
+        { "billfullcategory", Json(0), [] { BillDisplaySwitches::toggleBillFullCategory(); },
+            [&p] { return p.billFullCategorySwitchProvider.value(); }, Json(1) },
+        { "billremarkfirst", Json(0), [] { BillDisplaySwitches::toggleBillRemarkFirst(); },
+            [&p] { return p.billRemarkFirstSwitchProvider.value(); }, Json(1) },
+        { "billflag", Json(1), [] { BillFlagState::storeSwitchOff(); },
+            [] { return !UserApiConfigs::isBillFlagOpen(); }, Json(false) },
+        { "graceperiod", Json(1), [] { UserSwitches::switchOff(UserSwitch::GracePeriod, Json(false)); },
+            [] {
+                return !GracePeriodProviders::instance().switchOn()
+                    && !UserApiConfigs::isGracePeriodEnabled();
+            },
+            Json(false) },
+        { "assetrecord", Json(1), [] { UserSwitches::switchOff(UserSwitch::AssetRecord, Json(0)); },
+            [&p] { return !p.balanceSheetSwitchProvider.value() && !UserApiConfigs::isAssetRecordOpened(); },
+            Json(0) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        Json seed = Json::object();
+        seed[c.key] = c.before;
+        UserSwitches::sendConfigs(seed);
+        settle();
+        refreshSettings();
+        ASSERT_EQ(peer->userConfigs(uid).value(c.key, Json()), c.before);
+        ASSERT_FALSE(c.changed());
+
+        serverDown();
+        c.change();
+        settle();
+        EXPECT_TRUE(c.changed());
+        EXPECT_TRUE(UserSwitches::unsentConfigs().contains(c.key));
+
+        ASSERT_TRUE(server.restart());
+        refreshSettings();
+        EXPECT_TRUE(c.changed()) << "the refresh brought the server's older copy back";
+        EXPECT_EQ(peer->userConfigs(uid).value(c.key, Json()), c.after);
+        EXPECT_TRUE(UserSwitches::unsentConfigs().empty());
+    }
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'|').toStdString();
+}
+
+// Entries sent together wait together: the week start writes two keys.
+TEST_F(UserSwitchesTest, EntriesSentTogetherWaitTogetherAndAreRefusedTogether)
+{
+    const QString uid = signInEverywhere();
+    serverDown();
+    const Json week = CalendarHubRules::weekStartConfigs(1);
+    UserApiConfigs::saveConfigsNow(week);
+    bool restored = false;
+    UserSwitches::sendConfigs(week, [&] { restored = true; });
+    settle();
+    EXPECT_EQ(UserSwitches::unsentConfigs(), week);
+    ASSERT_TRUE(server.restart());
+    refreshSettings();
+    for (auto it = week.begin(); it != week.end(); ++it)
+        EXPECT_EQ(peer->userConfigs(uid).value(it.key(), Json()), it.value()) << it.key();
+    EXPECT_FALSE(restored);
+
+    peer->failNext("/user/updateconfig", ApiFault::EmptyMessage, 1, 500);
+    UserSwitches::sendConfigs(CalendarHubRules::weekStartConfigs(7), [&] { restored = true; });
+    settle();
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(UserSwitches::unsentConfigs().empty());
 }
 
 TEST_F(UserSwitchesTest, AWaitingSwitchRefusedOnceTheServerIsBackIsPutBack)

@@ -139,8 +139,7 @@ protected:
     }
     bool waitFor(const std::function<bool()> &done, int ms = 10000)
     {
-        for (int waited = 0; waited < ms && !done(); waited += 10)
-            pumpEvents(10);
+        pumpUntil(done, ms);
         return done();
     }
     static bool ended(const FileItemPtr &i) { return i->status >= FileItem::STATUS_FAILED; }

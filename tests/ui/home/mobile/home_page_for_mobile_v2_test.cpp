@@ -226,7 +226,8 @@ TEST_F(HomePageForMobileV2Test, TheAddButtonAddsAnExpenseAndALongPressAnIncomeOn
     entries.clear();
     add = qobject_cast<HomeAddButton *>(tabButton(QStringLiteral("home_tab_add_bill")));
     QTest::mousePress(add, Qt::LeftButton);
-    QTest::qWait(HomeAddButton::kLongPressMs + 150);
+    // Held until the long press took effect: a loaded machine fires it late.
+    ASSERT_TRUE(pumpUntil([&] { return !entries.isEmpty(); }, HomeAddButton::kLongPressMs + 5000));
     QTest::mouseRelease(add, Qt::LeftButton);
     pumpEvents(2);
     EXPECT_EQ(entries, QList<int> { 1 });

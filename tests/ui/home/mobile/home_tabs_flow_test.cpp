@@ -47,36 +47,36 @@ TEST_F(HomeTabsFlowTest, TheTabsOfTheStartedAppShowTheirData)
     awaitTask(BillDao().saveAll(bills));
     start();
     ASSERT_TRUE(waitFor([&] { return window->findChild<HomePageForMobileV2 *>() != nullptr; }));
-    auto &switches = HomeSwitchProviders::instance();
-    switches.minimalBottomNavigationProvider.set(false);
-    switches.assetSwitchProvider.set(true);
-    pumpEvents(20);
+    chooseFullNavigationWithAccounts();
+    // The bar is rebuilt with all the tabs; the old one goes later. The minimal
+    // bar has an accounts tab too when accounts are on: wait for the full one.
+    ASSERT_TRUE(waitFor([&] {
+        return shownNamed(QStringLiteral("home_tab_stat")) && shownNamed(QStringLiteral("home_tab_asset"))
+            && shownNamed(QStringLiteral("home_tab_mine"));
+    }));
 
     // The statistics tab by its tab button: the month's sums.
-    tap(find<QWidget>(QStringLiteral("home_tab_stat")));
+    tap(shownNamed(QStringLiteral("home_tab_stat")));
     HomeStatSubPageV2 *stat = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        stat = window->findChild<HomeStatSubPageV2 *>();
-        return stat && stat->isVisible() && stat->resultCount() > 0;
+        stat = shownOf<HomeStatSubPageV2>();
+        return stat && stat->resultCount() > 0;
     }));
     EXPECT_DOUBLE_EQ(stat->statistics().getTotalSpend(), Decimal::add(12.5, 7.25));
     EXPECT_DOUBLE_EQ(stat->statistics().getTotalIncome(), 300);
     shot(QStringLiteral("tabs_stat.png"));
 
     // The asset tab is the tab's own page, not the account list page.
-    tap(find<QWidget>(QStringLiteral("home_tab_asset")));
+    tap(shownNamed(QStringLiteral("home_tab_asset")));
     ASSERT_TRUE(waitFor([&] {
-        auto *asset = window->findChild<HomeAssetSubPageV2 *>();
-        return asset && asset->isVisible() && !asset->loading();
+        auto *asset = shownOf<HomeAssetSubPageV2>();
+        return asset && !asset->loading();
     }));
 
     // The mine tab names the signed-in user.
-    tap(find<QWidget>(QStringLiteral("home_tab_mine")));
+    tap(shownNamed(QStringLiteral("home_tab_mine")));
     HomeMineSubPageV2 *mine = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        mine = window->findChild<HomeMineSubPageV2 *>();
-        return mine && mine->isVisible();
-    }));
+    ASSERT_TRUE(waitFor([&] { return (mine = shownOf<HomeMineSubPageV2>()) != nullptr; }));
     EXPECT_EQ(mine->userName(), QStringLiteral("Amy"));
 }
 

@@ -1,6 +1,9 @@
 #include "common/time/local_date.h"
 #include "core/config/user_api_configs.h"
+#include "core/core/l10n/text_state_guard.h"
 #include "core/kv/kv.h"
+#include "core/l10n/app_locale.h"
+#include "generated/l10n/s_base.h"
 #include "picker_fixture.h"
 #include "support/scoped_clock.h"
 #include "support/session_reset.h"
@@ -198,9 +201,12 @@ TEST_F(CalendarPickerTest, SelectedDayIsFilledAndTodayRinged)
 
 TEST_F(CalendarPickerTest, TitleIsChineseOrTheLocaleMonthName)
 {
+    TextStateGuard texts;
+    S::load(AppLocale::of(QStringLiteral("zh_CN")));
     EXPECT_EQ(
         WeekAwareCalendarPicker::formatYearMonth({ 2024, 3, 9 }, QLocale(QLocale::Chinese, QLocale::China)),
         QString::fromUtf8("2024年3月"));
+    S::load(AppLocale::of(QStringLiteral("en")));
     EXPECT_EQ(
         WeekAwareCalendarPicker::formatYearMonth({ 2024, 3, 9 }, QLocale(QLocale::English)), "March 2024");
 }

@@ -45,6 +45,7 @@ InstallmentListPage::InstallmentListPage(bool active, std::function<void()> onCo
     options.addId = QStringLiteral("installment_add");
     options.barName = QStringLiteral("installment_bar");
     options.load = [this](bool byUser) { return _presenter->loadList(byUser); };
+    options.loadFailure = [this] { return _presenter->loadFailure(); };
     options.rowCount = [this] { return _model->planCount(); };
     options.onSort = [this] { fireAndForget(showSortMenu(), "InstallmentListPage.sort"); };
     options.onAdd = [this] { startAdd(); };

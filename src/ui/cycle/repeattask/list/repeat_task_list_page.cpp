@@ -48,6 +48,7 @@ RepeatTaskListPage::RepeatTaskListPage(bool active, std::function<void()> onComp
     options.addId = QStringLiteral("repeat_task_add");
     options.barName = QStringLiteral("repeat_task_bar");
     options.load = [this](bool byUser) { return _presenter->startRefresh(byUser); };
+    options.loadFailure = [this] { return _presenter->loadFailure(); };
     options.rowCount = [this] { return _model->taskCount(); };
     options.onSort = [this] { fireAndForget(showSortMenu(), "RepeatTaskListPage.sort"); };
     options.onAdd = [this] { openEditor(std::nullopt); };

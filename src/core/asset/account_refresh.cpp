@@ -4,18 +4,39 @@
 #include "core/network/api/asset_api.h"
 #include "core/session/session_context.h"
 #include "database/asset_dao.h"
+#include "database/bill_dao.h"
 
 #include <vector>
 
 namespace AccountRefresh {
+
+namespace {
+// Only the latest refresh writes: an older reply may predate bills the
+// server has taken since.
+quint64 &latestRefresh()
+{
+    static quint64 n = 0;
+    return n;
+}
+} // namespace
 
 QCoro::Task<bool> takeServerAccounts()
 {
     const QString userId = SessionContext::instance().loginUserId();
     if (userId.isEmpty())
         co_return false;
+    const quint64 mine = ++latestRefresh();
     const APIResult<AssetLists> held = co_await AssetAPI().list(userId, -1);
     if (!held.isSuccess() || !held.data)
+        co_return false;
+    if (mine != latestRefresh())
+        co_return false;
+    // The device's own unsent bills have moved its balances already and the
+    // server's not yet: its figures would undo them. The sync that sends them
+    // ends with another refresh.
+    auto counting = BillDao().getUnSyncCount(userId);
+    const int unsent = co_await std::move(counting);
+    if (unsent > 0 || mine != latestRefresh())
         co_return false;
     std::vector<Asset> accounts(held.data->assets.begin(), held.data->assets.end());
     // Status -1 deletes no row: each listed account replaces its own.

@@ -8,7 +8,10 @@
 namespace AccountRefresh {
 // Every account of the signed-in user as the server holds it, written over
 // the local rows (rows the server no longer lists stay). False when the
-// server could not be asked or the rows could not be written.
+// server could not be asked or the rows could not be written, and when the
+// figures were left alone: a newer refresh was asked for, or the device
+// holds bills the server has not taken yet (the sync that sends them
+// refreshes again).
 QCoro::Task<bool> takeServerAccounts();
 // The same where nobody waits for the answer.
 QCoro::Task<> takeServerAccountsQuietly();

@@ -1,15 +1,18 @@
 // A loan account deleted from its details page, against dovane-server: the
 // bills that go with it leave the server too, so the next sync does not bring
 // them back, and no other account's balance moves on either side.
+#include "../chooser/account_sheet_pick.h"
 #include "asset/asset_list_presenter.h"
 #include "core/asset/asset_data_helper.h"
 #include "core/functions.h"
+#include "core/kv/kv.h"
 #include "core/records/local_records.h"
 #include "core/routes/route_names.h"
 #include "core/session/session_context.h"
 #include "database/bill_entry_dao.h"
 #include "real_server_app_fixture.h"
 #include "ui/asset/asset_helper.h"
+#include "ui/asset/debtloan/pay_debt_page.h"
 #include "ui/navigator/named_routes.h"
 
 #include <set>
@@ -59,6 +62,8 @@ protected:
                 out.insert(b.type);
         return out;
     }
+    // A bill of the entry page's kinds, stored with the moves the entry page
+    // gives it (debt acts have their own pages and moves: `collect`).
     void save(int type, double money, qint64 assetId, qint64 fromId, qint64 targetId)
     {
         Bill b;
@@ -78,6 +83,37 @@ protected:
         request.changes = AssetDataHelper::entryEffect(b);
         request.baseCurrency = SessionContext::instance().baseCurrency();
         awaitTask(BillEntryDao().saveWithBalances(std::move(request)));
+    }
+    // Collects `money` and `interest` on the loan into `into` on the pay page
+    // its details open; the page closes once the server took the bills.
+    void collect(qint64 loan, qint64 into, const QString &money, const QString &interest)
+    {
+        const auto held = awaitTask(LocalRecords::account(loan));
+        ASSERT_TRUE(held.ok() && held.value());
+        KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeList);
+        NamedRoutes::push(
+            Routes::kDebtAssetDetail, { { QStringLiteral("asset"), QVariant::fromValue(*held.value()) } });
+        ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("debt_detail_pay")));
+        QPointer<PayDebtPage> page;
+        ASSERT_TRUE(waitFor([&] {
+            page = topName() == Routes::kPayDebt ? qobject_cast<PayDebtPage *>(nav()->top()->content())
+                                                 : nullptr;
+            return page && page->isVisible();
+        })) << topName().toStdString();
+        for (const auto &[field, text] :
+            { std::pair { "debt_money_input", money }, { "debt_interest_input", interest } }) {
+            auto *edit = page->findChild<QLineEdit *>(QString::fromLatin1(field));
+            ASSERT_TRUE(edit) << field;
+            edit->setFocus();
+            QTest::keyClicks(edit, text);
+        }
+        ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("debt_account_row")));
+        ASSERT_NO_FATAL_FAILURE(pickAccountInSheet(nav(), into));
+        ASSERT_TRUE(waitFor([&] { return page && page->rows()->account.has_value(); }));
+        ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("debt_save_button")));
+        ASSERT_TRUE(waitFor([&] { return !page; }, 20000)) << toasts.join('|').toStdString();
+        nav()->popUntil([](Route *) { return false; });
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
     }
     // startSync's argument forces past the throttle (the sign-in's own sync
     // has just run); a reset first forgets the pull positions.
@@ -102,17 +138,17 @@ TEST_F(LoanDeleteServerFlowTest, ItsCollectionsAndInterestLeaveTheServerAndStayG
     AssetListPresenter accounts;
     ASSERT_TRUE(awaitTask(accounts.fetchServer()).ok());
 
-    // Dan pays back 100 into the wallet with 20 of interest; a lunch of 10 is
-    // the wallet's alone.
-    ASSERT_NO_FATAL_FAILURE(save(Bill::DebtReceive, 100, loan, -1, wallet));
-    ASSERT_NO_FATAL_FAILURE(save(Bill::InterestIncome, 20, -1, loan, wallet));
+    // Dan pays back 100 into the wallet with 20 of interest, collected on the
+    // loan's own page as a person does; a lunch of 10 is the wallet's alone.
+    ASSERT_NO_FATAL_FAILURE(collect(loan, wallet, QStringLiteral("100"), QStringLiteral("20")));
     ASSERT_NO_FATAL_FAILURE(save(Bill::Spend, 10, wallet, -1, -1));
     ASSERT_TRUE(sync(false));
     ASSERT_EQ(serverTypes(), (std::set<int> { Bill::Spend, Bill::DebtReceive, Bill::InterestIncome }));
-    // Each side keeps its own figure through the deletion (how the two
-    // figure a collection is the balance rule's business, not this test's).
-    const double walletBefore = serverBalance(wallet);
-    const double walletHere = localBalance(wallet);
+    // 100 + 100 + 20 - 10 on both sides; the loan owes 200 more.
+    EXPECT_DOUBLE_EQ(serverBalance(wallet), 210);
+    EXPECT_DOUBLE_EQ(localBalance(wallet), 210);
+    EXPECT_DOUBLE_EQ(serverBalance(loan), 200);
+    EXPECT_DOUBLE_EQ(localBalance(loan), 200);
 
     const auto held = awaitTask(LocalRecords::account(loan));
     ASSERT_TRUE(held.ok() && held.value());
@@ -133,13 +169,17 @@ TEST_F(LoanDeleteServerFlowTest, ItsCollectionsAndInterestLeaveTheServerAndStayG
 
     EXPECT_EQ(serverTypes(), std::set<int> { Bill::Spend });
     EXPECT_EQ(serverBalance(loan), -1) << "the account is gone on the server";
-    // A plain sync and a reset that pulls everything again.
+    // The deletion gives nothing back to the wallet ("Account balance will
+    // not be returned"), on either side, through a plain sync and a reset
+    // that pulls everything again.
+    EXPECT_DOUBLE_EQ(serverBalance(wallet), 210);
+    EXPECT_DOUBLE_EQ(localBalance(wallet), 210);
     for (const bool reset : { false, true }) {
         ASSERT_TRUE(sync(reset)) << reset;
         EXPECT_EQ(localTypes(wallet), std::set<int> { Bill::Spend }) << reset;
         EXPECT_EQ(serverTypes(), std::set<int> { Bill::Spend }) << reset;
-        EXPECT_DOUBLE_EQ(serverBalance(wallet), walletBefore) << reset;
-        EXPECT_DOUBLE_EQ(localBalance(wallet), walletHere) << reset;
+        EXPECT_DOUBLE_EQ(serverBalance(wallet), 210) << reset;
+        EXPECT_DOUBLE_EQ(localBalance(wallet), 210) << reset;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -118,12 +119,17 @@ template<typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
         return std::move(*out->value);
 }
 
-// Spins the event loop for a while (timers, queued calls, replies).
+// Spins the event loop for a while (timers, queued calls, replies), then
+// deletes what was deleted later, as QTest::qWait does: a widget dropped by
+// an event the test sent itself (a click, a resize) is marked for the
+// test's own level, which no loop started here ever reaches, while the
+// app's main loop would have deleted it.
 inline void pumpEvents(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Spins the event loop until `done()` holds or the load-scaled `timeoutMs`

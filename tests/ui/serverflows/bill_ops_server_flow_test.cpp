@@ -170,7 +170,8 @@ TEST_F(BillOpsServerFlowTest, BatchCategoryChangeInASharedBookKeepsTheBillsInIt)
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("batch_form_category")));
     ChooseCategorySheetV2 *sheet = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        sheet = nav()->top()->content()->findChild<ChooseCategorySheetV2 *>();
+        // The sheet is the route's content.
+        sheet = qobject_cast<ChooseCategorySheetV2 *>(nav()->top()->content());
         return sheet && !sheet->loading() && sheet->list()->categoryModel()->rowCount() > 1;
     })) << topName().toStdString();
     const CategoryChooseModel *offered = sheet->list()->categoryModel();
@@ -187,6 +188,10 @@ TEST_F(BillOpsServerFlowTest, BatchCategoryChangeInASharedBookKeepsTheBillsInIt)
     sheet->list()->setCurrentIndex(offered->index(row, 0));
     QTest::keyClick(sheet->list(), Qt::Key_Return);
     ASSERT_TRUE(onTopRoute(Routes::kBatchModify));
+    // The form takes the category once the sheet has gone, as a person sees.
+    ASSERT_TRUE(waitFor([&] {
+        return modify && modify->choice().category && modify->choice().category->id.value_or(0) == chosen;
+    }));
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("batch_modify_save")));
     ASSERT_NO_FATAL_FAILURE(typeConfirmCode());
     ASSERT_TRUE(waitFor([&] { return !modify; }, 15000)) << toasts.join('|').toStdString();

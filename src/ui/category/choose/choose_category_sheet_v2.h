@@ -16,6 +16,7 @@ class QStackedLayout;
 // first when the table has none of that book. It only reports a tap and
 // never closes itself.
 class ChooseCategorySheetV2 : public QWidget {
+    Q_OBJECT
 public:
     // `depth` is kept for the callers: subcategories are listed at any depth.
     ChooseCategorySheetV2(QString title, qint64 bookId, int depth, int type,

@@ -76,7 +76,11 @@ void SyncEntryWidget::rebuild()
         setVisible(false);
         return;
     }
-    setVisible(true);
+    // Not yet placed (the home builds its cards before it lays them out), a
+    // shown widget would be a window of its own that takes the activation
+    // from the app's; placed, it shows with its parent.
+    if (parentWidget())
+        setVisible(true);
     _status->setText(SyncDisplay::entryStatusText(state, NetworkStatus::instance().offline()));
     _indicator->setVisible(state.running);
 }

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,7 +47,8 @@ protected:
 
 TEST_F(SyncWidgetsTest, EntryFollowsTheStateAndVanishesOnceAPullTimeIsStored)
 {
-    SyncEntryWidget w(true, nullptr, source());
+    QWidget home;
+    SyncEntryWidget &w = *new SyncEntryWidget(true, &home, source());
     EXPECT_FALSE(w.isHidden());
     EXPECT_EQ(status(w), QStringLiteral("点击开始同步"));
     EXPECT_FALSE(indicatorShown(w));
@@ -65,6 +67,24 @@ TEST_F(SyncWidgetsTest, EntryFollowsTheStateAndVanishesOnceAPullTimeIsStored)
     EXPECT_FALSE(w.isHidden());
 }
 
+// The home makes its cards before it places them: an entry made without a
+// parent is no window of its own (which would take the activation from the
+// app's window), and shows or stays hidden with the card it is placed in.
+TEST_F(SyncWidgetsTest, AnEntryMadeBeforeItIsPlacedIsNoWindowOfItsOwn)
+{
+    for (const qint64 pulled : { qint64(0), qint64(1700000000) }) {
+        SCOPED_TRACE(pulled);
+        lastSync = pulled;
+        auto *w = new SyncEntryWidget(true, nullptr, source());
+        EXPECT_FALSE(w->isVisible());
+        QWidget home;
+        auto *column = new QVBoxLayout(&home);
+        column->addWidget(w);
+        home.show();
+        EXPECT_EQ(w->isVisible(), pulled == 0);
+    }
+}
+
 // A tap looks at the clock after the event; a double tap starts at once.
 TEST_F(SyncWidgetsTest, TapStartsOnlyThreeSecondsAfterTheLastPull)
 {
@@ -81,6 +101,7 @@ TEST_F(SyncWidgetsTest, TapStartsOnlyThreeSecondsAfterTheLastPull)
         toasts.clear();
         SyncEntryWidget w(false, nullptr, source());
         w.resize(300, 48);
+        w.show();
         QTest::mouseClick(&w, Qt::LeftButton);
         EXPECT_EQ(starts, 0) << "not within the event";
         pumpEvents(20);
@@ -90,6 +111,7 @@ TEST_F(SyncWidgetsTest, TapStartsOnlyThreeSecondsAfterTheLastPull)
     starts = 0;
     SyncEntryWidget w(false, nullptr, source());
     w.resize(300, 48);
+    w.show();
     QTest::mouseDClick(&w, Qt::LeftButton);
     EXPECT_GE(starts, 1);
 }

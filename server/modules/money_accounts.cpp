@@ -1,8 +1,8 @@
 #include "app/server.h"
 #include "common/catalogue/default_category_catalogue.h"
 #include "common/records/bill.h"
-#include "common/rules/bill_balance.h"
 #include "common/rules/balance_adjustment.h"
+#include "common/rules/bill_balance.h"
 #include "common/time/clock.h"
 #include "http/operation.h"
 #include "modules/account_bills.h"
@@ -292,7 +292,9 @@ std::optional<Json> adjustmentBill(
     made.createtime = now;
     made.updatetime = now;
     made.assetid = accountId;
-    made.setFlag(integer(diff.value("billflag", Json(BalanceAdjustment::kDefaultFlags))).value_or(BalanceAdjustment::kDefaultFlags) & 3);
+    made.setFlag(integer(diff.value("billflag", Json(BalanceAdjustment::kDefaultFlags)))
+                     .value_or(BalanceAdjustment::kDefaultFlags)
+        & 3);
     Json bill = made.toJson();
     bill["images"] = images->is_array() && !images->empty() ? *images : Json();
     BillWrites::create(c.db(), c.userId, bill, now);

@@ -129,8 +129,8 @@ TEST_F(DefaultBookServerFlowTest, ANewUserMakesARepeatTaskInTheDefaultBookAndSwi
     ASSERT_TRUE(waitFor([&] {
         return (total = qobject_cast<QLineEdit *>(onTop(QStringLiteral("money_input_total_edit"))))
             && total->hasFocus();
-    })) << "on " << topName().toStdString() << (total ? ", unfocused" : ", no total field")
-        << ", focus on "
+    })) << "on "
+        << topName().toStdString() << (total ? ", unfocused" : ", no total field") << ", focus on "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing")
         << ", active window "
         << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");

@@ -209,7 +209,8 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent)
         return w->focusPolicy() & Qt::TabFocus;
     }) || (_o.content && (_o.content->focusPolicy() & Qt::TabFocus));
     if (!hasField)
-        setFocusProxy((_o.focusCancel || _o.isDanger) && _cancel ? static_cast<QWidget *>(_cancel) : _confirm);
+        setFocusProxy(
+            (_o.focusCancel || _o.isDanger) && _cancel ? static_cast<QWidget *>(_cancel) : _confirm);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 

@@ -346,6 +346,19 @@ protected:
         trace("device " + std::to_string(k) + " creates " + w.version);
     }
 
+    // Devices of their own sign-ins sometimes push at once after a write,
+    // without a pull, as the app does after saving or deleting a bill: a
+    // deletion pushed so has not seen the other device's later edits, which
+    // the server's deletion rule then keeps. With one token the server cannot
+    // tell the devices apart, so there every push follows a pull.
+    void pushAfterWrite(Device &d, std::mt19937 &rng)
+    {
+        if (!ownSignIns || rng() % 3 != 0)
+            return;
+        trace("push-only run on " + d.dbPath.toStdString());
+        awaitTask(d.syncer->startPush(), 30000);
+    }
+
     SyncStartResult fullRun(Device &d)
     {
         trace("full run on " + d.dbPath.toStdString());
@@ -510,9 +523,12 @@ protected:
             const int action = int(rng() % 100);
             if (action < 30) {
                 create(d, k, rng);
+                pushAfterWrite(d, rng);
             } else if (action < 58) {
-                if (const auto row = visibleRow(rng))
+                if (const auto row = visibleRow(rng)) {
                     change(*row, k, action >= 46, rng);
+                    pushAfterWrite(d, rng);
+                }
             } else if (action < 63) {
                 lostAnswerRace(devices, k, rng);
             } else {

@@ -599,8 +599,9 @@ protected:
     void runSeeds(bool ownServer);
 };
 // The same against our own server, the stand-in's faults on the wire in
-// front of it, both devices with one token (as a copy of one device's data
-// folder on another machine has).
+// front of it, both devices with one token: the server cannot tell them
+// apart, so its deletion rule never acts and the latest-edit rule and the
+// client's tombstones converge alone.
 class RealServerSyncConvergenceTest : public SyncConvergenceSkewTest { };
 // Each device with a sign-in of its own, as two desktops of a household
 // are: the server tells their pushes apart, and its deletion rule (per token,
@@ -671,4 +672,8 @@ const auto skewName
     = [](const ::testing::TestParamInfo<int> &info) { return "skew" + std::to_string(info.param) + "s"; };
 INSTANTIATE_TEST_SUITE_P(Clocks, SyncConvergenceSkewTest, ::testing::Values(0, 30), skewName);
 INSTANTIATE_TEST_SUITE_P(Clocks, RealServerSyncConvergenceTest, ::testing::Values(0, 30), skewName);
-INSTANTIATE_TEST_SUITE_P(Clocks, RealServerOwnSignInsSyncConvergenceTest, ::testing::Values(0, 30), skewName);
+// Its seeds run longer (more pushes): one suite per skew, each within a
+// suite's time limit on a loaded machine.
+INSTANTIATE_TEST_SUITE_P(Clocks, RealServerOwnSignInsSyncConvergenceTest, ::testing::Values(0), skewName);
+INSTANTIATE_TEST_SUITE_P(
+    ClocksApart, RealServerOwnSignInsSyncConvergenceTest, ::testing::Values(30), skewName);

@@ -311,7 +311,10 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
             ? std::max(cursor.pageOffset, last)
             : last;
         if (from >= snap) {
-            if (snap > last)
+            // Also with nothing new: the answer is the device's pull mark of
+            // the book, and a token that has none yet (a new sign-in) gets it
+            // here even when the book has not changed since the device's times.
+            if (snap >= last)
                 lastOut[timeKeyOf(shelf.bookId)] = snap;
             continue;
         }
@@ -579,8 +582,15 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
             } else if (!tokenDigest.isEmpty() && old->pushedBy != tokenDigest
                 && old->seq > marks.of(old->bookId)) {
                 // Changed since this device last pulled the book: a deletion
-                // that never saw that change does not remove it; the device
-                // pulls the newer bill.
+                // that never saw that change does not remove it, and is not
+                // answered, so the device keeps it pending. Its next run pulls
+                // before it pushes deletions and weighs the deletion against
+                // the copy by their edit times. Answered, the device would
+                // drop its row and count on the pull bringing the bill back,
+                // which it does not when the device is past that change
+                // already (a new sign-in's token has no marks, a resumed pull
+                // has the rest of the book from where it stopped).
+                continue;
             } else {
                 writes.undoBalance(id);
                 writes.remove(numbers, id);

@@ -548,8 +548,9 @@ TEST_P(SharedBookTest, ADeletionNeverRemovesAnEditItHadNotSeen)
     edited["remark"] = "edited on B";
     deviceB.push({ edited });
 
+    // The held deletion is not answered: A keeps it pending.
     const Json r = deviceA.push({}, { 1, 2 });
-    EXPECT_EQ(idsOf(r["del_ids"]), (std::set<qint64> { 1, 2 }));
+    EXPECT_EQ(idsOf(r["del_ids"]), (std::set<qint64> { 2 }));
     const ShelfUser::Pulled nextA = deviceA.pullAll(seenA.lastTimes);
     ASSERT_EQ(nextA.changes.count(1), 1u);
     EXPECT_EQ(nextA.changes.at(1)["remark"], "edited on B");
@@ -563,6 +564,32 @@ TEST_P(SharedBookTest, ADeletionNeverRemovesAnEditItHadNotSeen)
     deviceA.push({}, { 3 });
     const ShelfUser::Pulled lastB = deviceB.pullAll(nextB.lastTimes);
     EXPECT_EQ(idsOf(lastB.deletes), (std::set<qint64> { 1, 3 }));
+}
+
+// Bob's device A has pulled device B's edit, then signs in again: a new token
+// with no marks, and the device's times kept. Its deletion of the bill is held
+// as one that may not have seen the edit, and so is not answered: answered, A
+// would drop its row and wait for a pull that never brings the bill back (A is
+// past that change), while the server and B keep it. A's next run pulls from
+// its times and pushes the deletion again, which goes.
+TEST_P(SharedBookTest, AHeldDeletionIsNotAnsweredSoItsDeviceKeepsIt)
+{
+    const ShelfUser deviceB = secondDevice(*bob);
+    bob->push({ bill(1, -1, 10, -1) });
+    Json edited = bill(1, -1, 10, -1, 300);
+    edited["remark"] = "edited on B";
+    deviceB.push({ edited });
+    const ShelfUser::Pulled seenA = bob->pullAll();
+    ASSERT_EQ(seenA.changes.count(1), 1u);
+    ASSERT_EQ(seenA.changes.at(1)["remark"], "edited on B");
+    const ShelfUser::Pulled seenB = deviceB.pullAll();
+
+    const ShelfUser deviceAAgain = secondDevice(*bob);
+    EXPECT_EQ(idsOf(deviceAAgain.push({}, { 1 })["del_ids"]), std::set<qint64> {});
+    const ShelfUser::Pulled nextA = deviceAAgain.pullAll(seenA.lastTimes);
+    EXPECT_EQ(nextA.changes.count(1), 0u);
+    EXPECT_EQ(idsOf(deviceAAgain.push({}, { 1 })["del_ids"]), (std::set<qint64> { 1 }));
+    EXPECT_EQ(idsOf(deviceB.pullAll(seenB.lastTimes).deletes), (std::set<qint64> { 1 }));
 }
 
 // A deposit whose bill information has no book goes to the default book;

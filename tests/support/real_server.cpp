@@ -129,6 +129,16 @@ RealServer::User RealServer::registerUser(const QString &address, const QString 
     return u;
 }
 
+RealServer::User RealServer::signIn(const QString &address, const QString &password)
+{
+    const TestClient::Answer a = _d->fixture.client().post(
+        QStringLiteral("account/login"), { { "v", address }, { "pwd", Security::md5Hex(password) } });
+    if (a.ec() != 200)
+        return {};
+    return User { fromStd(a.data()["user"].value("id", std::string())),
+        fromStd(a.data().value("token", std::string())) };
+}
+
 int RealServer::ask(
     const User &who, const QString &path, const QList<QPair<QString, QString>> &fields, Json *data)
 {

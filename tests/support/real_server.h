@@ -79,6 +79,9 @@ public:
         QString token;
     };
     User registerUser(const QString &address, const QString &password);
+    // Another sign-in of a registered user, as a second device of theirs
+    // signs in: a token of its own. Empty fields when the server refused.
+    User signIn(const QString &address, const QString &password);
     // `who` asks for `path` as another device of theirs would: the answer's
     // "ec", or the inner code of an 8888 refusal (40005: the token is not
     // live); the answer's data in `data` when given.

@@ -64,4 +64,38 @@ TEST_F(DeletionRaceFlowTest, ADeletionPushedWithoutAPullKeepsTheLaterEditOfAnoth
     EXPECT_EQ(desktopBills.at(QStringLiteral("lunch")).money, 15);
 }
 
+// The laptop has pulled the desktop's edit, then signs in again (a new token,
+// its times kept) and deletes the bill; the deletion handler pushes at once,
+// without a pull. The deletion reaches the server and the desktop.
+TEST_F(DeletionRaceFlowTest, ADeletionAfterSigningInAgainReachesTheOtherDevice)
+{
+    const QString address = QStringLiteral("amy@example.com");
+    Device &laptop = device(QStringLiteral("laptop"));
+    Device &desktop = device(QStringLiteral("desktop"));
+    use(laptop);
+    ASSERT_TRUE(registerHere(address, QStringLiteral("pass word"), QStringLiteral("Amy")));
+    saveBill(-1, 10, QStringLiteral("lunch"));
+    ASSERT_EQ(syncHere(), SyncStartResult::completed);
+    use(desktop);
+    ASSERT_TRUE(signInHere(address, QStringLiteral("pass word")));
+    ASSERT_EQ(syncHere(), SyncStartResult::completed);
+    Bill lunch = billsHere().at(QStringLiteral("lunch"));
+    lunch.money = 12;
+    storeEdit(lunch);
+    ASSERT_EQ(syncHere(), SyncStartResult::completed);
+
+    use(laptop);
+    ASSERT_EQ(syncHere(), SyncStartResult::completed);
+    ASSERT_EQ(billsHere().at(QStringLiteral("lunch")).money, 12);
+    ASSERT_TRUE(signInHere(address, QStringLiteral("pass word")));
+    deleteOffline(billsHere().at(QStringLiteral("lunch")));
+    ASSERT_TRUE(awaitTask(DataSyncerV2::instance().startPush(), 30000));
+    ASSERT_EQ(syncHere(), SyncStartResult::completed);
+    EXPECT_TRUE(billsHere().empty());
+
+    use(desktop);
+    ASSERT_EQ(syncHere(), SyncStartResult::completed);
+    EXPECT_TRUE(billsHere().empty());
+}
+
 } // namespace

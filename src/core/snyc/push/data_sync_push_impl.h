@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bean/sync_data.h"
 #include "common/records/bill.h"
 #include "common/records/push_limits.h"
 #include "core/snyc/push/i_push.h"
@@ -17,7 +18,9 @@ struct SyncSet {
 };
 
 // The push: pending bills in passes of at most 200, at most 10 passes a
-// run, each pass read fresh from the bill table.
+// run, each pass read fresh from the bill table. A pass the server answers
+// none of ends the run: the same bills would only go again unanswered; the
+// next run's pull settles them.
 class DataSyncPushImpl : public IPush {
 public:
     static constexpr int kMaxPasses = 10;
@@ -34,7 +37,13 @@ public:
     QCoro::Task<SyncSet> loadUnSyncData(QString userId);
 
 private:
-    QCoro::Task<bool> _doSync(SyncSet set, QString userId);
+    enum class Pass {
+        failed,
+        answered, // the server settled some of the pass's bills
+        unanswered, // it kept every one of them back (older copies, held deletions)
+    };
+    QCoro::Task<Pass> _doSync(SyncSet set, QString userId);
+    static Pass _answered(const SyncDataSet &answer, const SyncSet &sent);
 
     bool _running = false;
     quint64 _run = 0; // a stopped run ends without touching a later one

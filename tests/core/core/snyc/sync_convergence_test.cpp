@@ -142,6 +142,7 @@ protected:
         QString dbPath;
         std::unique_ptr<DBProvider> db;
         std::unique_ptr<DataSyncerV2> syncer;
+        std::optional<QString> token; // its own sign-in's; none: the one held
         int made = 0;
     };
 
@@ -207,6 +208,8 @@ protected:
             KV::flush();
         KV::resetForTest(d.kvPath);
         KV::init();
+        if (d.token)
+            holdAccount(heldUser(), d.token);
         active = std::make_unique<DBProvider::Scope>(*d.db);
     }
 
@@ -233,7 +236,8 @@ protected:
     StandInServer &wire() { return link ? *link : server; }
 
     // A fresh server of our own behind a fresh wire, and a user of its own
-    // signed in on both devices.
+    // signed in on both devices: with one token, or, as two desktops of a
+    // household are, each device with a sign-in of its own.
     void startRealServer()
     {
         stopRealServer();
@@ -251,6 +255,16 @@ protected:
             = real->registerUser(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
         ASSERT_FALSE(u.token.isEmpty());
         holdAccount(u.id, u.token);
+        deviceTokens[0] = deviceTokens[1] = std::nullopt;
+        if (ownSignIns) {
+            const RealServer::User second
+                = real->signIn(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
+            ASSERT_EQ(second.id, u.id);
+            ASSERT_FALSE(second.token.isEmpty());
+            ASSERT_NE(second.token, u.token);
+            deviceTokens[0] = u.token;
+            deviceTokens[1] = second.token;
+        }
         // Our server keeps only the bills of books the user is a member of.
         for (int i = 1; i <= 3; ++i) {
             books[i] = real->createBook(u, QStringLiteral("Book %1").arg(i));
@@ -330,6 +344,19 @@ protected:
         write(b.toDbJson());
         history[origin].push_back(w);
         trace("device " + std::to_string(k) + " creates " + w.version);
+    }
+
+    // Devices of their own sign-ins sometimes push at once after a write,
+    // without a pull, as the app does after saving or deleting a bill: a
+    // deletion pushed so has not seen the other device's later edits, which
+    // the server's deletion rule then keeps. With one token the server cannot
+    // tell the devices apart, so there every push follows a pull.
+    void pushAfterWrite(Device &d, std::mt19937 &rng)
+    {
+        if (!ownSignIns || rng() % 3 != 0)
+            return;
+        trace("push-only run on " + d.dbPath.toStdString());
+        awaitTask(d.syncer->startPush(), 30000);
     }
 
     SyncStartResult fullRun(Device &d)
@@ -481,6 +508,7 @@ protected:
             devices[i].dbPath = dir.filePath(QStringLiteral("dev%1_%2.db").arg(seed).arg(i));
             devices[i].db = DBProvider::createForFile(devices[i].dbPath);
             devices[i].syncer = std::make_unique<DataSyncerV2>();
+            devices[i].token = deviceTokens[i];
         }
         const int pageSize = 2 + int(rng() % 5);
         if (real)
@@ -495,9 +523,12 @@ protected:
             const int action = int(rng() % 100);
             if (action < 30) {
                 create(d, k, rng);
+                pushAfterWrite(d, rng);
             } else if (action < 58) {
-                if (const auto row = visibleRow(rng))
+                if (const auto row = visibleRow(rng)) {
                     change(*row, k, action >= 46, rng);
+                    pushAfterWrite(d, rng);
+                }
             } else if (action < 63) {
                 lostAnswerRace(devices, k, rng);
             } else {
@@ -553,6 +584,8 @@ protected:
     std::unique_ptr<StandInServer> link;
     std::unique_ptr<ForwardingPeer> forward;
     std::unique_ptr<DBProvider::Scope> active;
+    bool ownSignIns = false; // each device signs in on its own (our own server only)
+    std::optional<QString> deviceTokens[2];
     std::atomic<qint64> clock { 1800000000 }; // the edit clock
     qint64 skew = 0; // device 1's clock is this many seconds behind device 0's
     bool withKills = true;
@@ -566,8 +599,17 @@ protected:
     void runSeeds(bool ownServer);
 };
 // The same against our own server, the stand-in's faults on the wire in
-// front of it.
+// front of it, both devices with one token: the server cannot tell them
+// apart, so its deletion rule never acts and the latest-edit rule and the
+// client's tombstones converge alone.
 class RealServerSyncConvergenceTest : public SyncConvergenceSkewTest { };
+// Each device with a sign-in of its own, as two desktops of a household
+// are: the server tells their pushes apart, and its deletion rule (per token,
+// the changes last pulled) acts between them.
+class RealServerOwnSignInsSyncConvergenceTest : public SyncConvergenceSkewTest {
+protected:
+    RealServerOwnSignInsSyncConvergenceTest() { ownSignIns = true; }
+};
 
 // DOVANE_SYNC_SEEDS, DOVANE_SYNC_STEPS and DOVANE_SYNC_SEED widen a run;
 // DOVANE_SYNC_ALL=1 runs every seed instead of stopping at the first
@@ -604,8 +646,9 @@ void SyncConvergenceSkewTest::runSeeds(bool ownServer)
     }
     if (ownServer)
         stopRealServer();
-    std::cerr << "sync convergence (" << (ownServer ? "own server, " : "") << "skew " << skew
-              << " s): " << seeds << " seeds, " << failedSeeds << " failing, " << wrongBills
+    std::cerr << "sync convergence ("
+              << (ownServer ? (ownSignIns ? "own server, own sign-ins, " : "own server, ") : "") << "skew "
+              << skew << " s): " << seeds << " seeds, " << failedSeeds << " failing, " << wrongBills
               << " bills not at their latest write; " << childRuns << " child runs, " << kills << " killed\n";
     EXPECT_GT(kills, 0) << "no child was killed between pages";
 }
@@ -620,7 +663,17 @@ TEST_P(RealServerSyncConvergenceTest, TwoDevicesConvergeToTheLatestWriteUnderFau
     runSeeds(true);
 }
 
+TEST_P(RealServerOwnSignInsSyncConvergenceTest, TwoDevicesConvergeToTheLatestWriteUnderFaults)
+{
+    runSeeds(true);
+}
+
 const auto skewName
     = [](const ::testing::TestParamInfo<int> &info) { return "skew" + std::to_string(info.param) + "s"; };
 INSTANTIATE_TEST_SUITE_P(Clocks, SyncConvergenceSkewTest, ::testing::Values(0, 30), skewName);
 INSTANTIATE_TEST_SUITE_P(Clocks, RealServerSyncConvergenceTest, ::testing::Values(0, 30), skewName);
+// Its seeds run longer (more pushes): one suite per skew, each within a
+// suite's time limit on a loaded machine.
+INSTANTIATE_TEST_SUITE_P(Clocks, RealServerOwnSignInsSyncConvergenceTest, ::testing::Values(0), skewName);
+INSTANTIATE_TEST_SUITE_P(
+    ClocksApart, RealServerOwnSignInsSyncConvergenceTest, ::testing::Values(30), skewName);

@@ -33,14 +33,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_APP_PACKAGE_NAME dovane)
 set(CPACK_DEBIAN_APP_PACKAGE_SECTION x11)
-# Qt loads these as plugins, which the library scan cannot see.
-set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, libqt6svg6")
-set(CPACK_COMPONENT_APP_DESCRIPTION "Dovane, personal bookkeeping\n Bills, budgets, accounts and shared books, on this computer or with\n a household's own Dovane server.")
+# Qt loads these as plugins, which the library scan cannot see (the X11
+# platform and the TLS backends come with libqt6gui6 and libqt6network6);
+# the pages are Chinese, which a system without CJK fonts shows as boxes.
+set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6svg6, fonts-noto-cjk")
+# WebP pictures, Qt's own dialogs in Chinese, emoji in notes and names.
+set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, qt6-translations-l10n, fonts-noto-color-emoji")
+set(CPACK_COMPONENT_APP_DESCRIPTION "Dovane, personal bookkeeping\nBills, budgets, accounts and shared books, on this computer or with\na household's own Dovane server.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME dovane-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_SERVER_PACKAGE_SUGGESTS "libqt6sql6-psql")
-set(CPACK_COMPONENT_SERVER_DESCRIPTION "Dovane's own server\n Accounts, synchronisation, shared books and files for a household's\n Dovane apps, run as a systemd service with its data in /var/lib/dovane.")
+set(CPACK_COMPONENT_SERVER_DESCRIPTION "Dovane's own server\nAccounts, synchronisation, shared books and files for a household's\nDovane apps, run as a systemd service with its data in /var/lib/dovane.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/dist/linux/debian-server/postinst
   ${CMAKE_SOURCE_DIR}/dist/linux/debian-server/prerm

@@ -1,6 +1,7 @@
 #include "app/backup.h"
 
 #include "app/server_config.h"
+#include "store/store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,47 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+// Devices keep the change number they pulled up to and the ids the server
+// gave them; after a restore the copy's counters would hand those out again,
+// so a device would never pull what changed next and a new book could take
+// the id of one a device still holds. The copy's counters start far beyond
+// anything made between the backup and its restore.
+constexpr qint64 kChangeGap = qint64(1) << 40;
+constexpr qint64 kIdGap = 1000000;
+
+bool moveCountersPastRestore(const QString &file, QString *error)
+{
+    bool ok = false;
+    const QString name = QStringLiteral("backup-copy-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = db.transaction();
+            ok = ok
+                && q.exec(QStringLiteral("UPDATE shelf_counter SET value = value + %1 WHERE name = 'change'")
+                              .arg(kChangeGap));
+            // Counters not used yet start past the gap too.
+            ok = ok
+                && q.exec(QStringLiteral("INSERT INTO id_counters (name, value) VALUES ('%1', 0) ON CONFLICT "
+                                         "(name) DO NOTHING")
+                              .arg(QLatin1String(Sql::kRestoredIdGap)));
+            ok = ok && q.exec(QStringLiteral("UPDATE id_counters SET value = value + %1").arg(kIdGap));
+            ok = ok && db.commit();
+            if (!ok)
+                *error = QStringLiteral("backup failed: %1").arg(q.lastError().text());
+            db.close();
+        } else {
+            *error = QStringLiteral("cannot open %1: %2").arg(file, db.lastError().text());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+} // namespace
 
 bool writeBackup(const ServerConfig &config, const QString &target, QString *error)
 {
@@ -53,6 +95,8 @@ bool writeBackup(const ServerConfig &config, const QString &target, QString *err
                 ok = q.exec();
                 if (!ok)
                     *error = QStringLiteral("backup failed: %1").arg(q.lastError().text());
+                else
+                    ok = moveCountersPastRestore(out, error);
             }
             db.close();
         }

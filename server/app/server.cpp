@@ -250,8 +250,13 @@ bool DovaneServer::start(QString *error)
     _listening = int(listening);
     _door = std::make_unique<FrontDoor>(*_http, _listening, door);
     _door->start();
-    ServerLog::info(
-        QStringLiteral("listening on %1 (%2 operations)").arg(baseUrl()).arg(_table.paths().size()));
+    // The address configured (0.0.0.0 is every interface), not the one this
+    // machine reaches it on: the owner checks here that the setting took.
+    ServerLog::info(QStringLiteral("listening on %1 port %2 over %3 (%4 operations)")
+                        .arg(cfg.listenAddress)
+                        .arg(_port)
+                        .arg(cfg.tls() ? QStringLiteral("https") : QStringLiteral("http"))
+                        .arg(_table.paths().size()));
     _daily = std::make_unique<DailyRunner>(*_ctx);
     _daily->start();
     return true;

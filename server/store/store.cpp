@@ -208,7 +208,11 @@ int Sql::exec(const QString &sql, const QVariantList &binds)
 
 qint64 Sql::nextId(const QString &counter, qint64 first)
 {
-    exec(QStringLiteral("INSERT INTO id_counters (name, value) VALUES (?, ?) ON CONFLICT (name) DO NOTHING"),
+    // A counter first used after a restore starts past the ids handed out
+    // between the backup and the restore (the gap a backup notes).
+    exec(QStringLiteral("INSERT INTO id_counters (name, value) SELECT ?, ? + COALESCE((SELECT value FROM "
+                        "id_counters WHERE name = '%1'), 0) WHERE true ON CONFLICT (name) DO NOTHING")
+             .arg(QLatin1String(kRestoredIdGap)),
         { counter, first - 1 });
     exec(QStringLiteral("UPDATE id_counters SET value = value + 1 WHERE name = ?"), { counter });
     const auto r = one(QStringLiteral("SELECT value FROM id_counters WHERE name = ?"), { counter });

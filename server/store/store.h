@@ -55,6 +55,8 @@ public:
     // The next value of a named counter (user ids, upload ids ...), inside
     // the caller's transaction.
     qint64 nextId(const QString &counter, qint64 first);
+    // The id counters' row that holds how far restored backups moved them.
+    static constexpr const char *kRestoredIdGap = "~restored";
     // The store of this connection (none for one made by hand).
     Store *store() const { return _store; }
     // Runs `done` once this transaction has ended, committed or not; only

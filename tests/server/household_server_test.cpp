@@ -239,6 +239,10 @@ TEST(ServerBackupTest, ABackupTakenDuringPushesRestoresEveryAcknowledgedBill)
     pusher.join();
     ASSERT_TRUE(taken) << error.toStdString();
     EXPECT_TRUE(more);
+    // What the device holds when the server goes back to the copy: its pull
+    // position and a book made after the backup.
+    const Json deviceTimes = ann.pullAll().lastTimes;
+    const qint64 bookAfterBackup = ann.createBook(QStringLiteral("after the backup"));
 
     ServerFixture restored;
     QDir().mkpath(restored.dataDir());
@@ -252,6 +256,14 @@ TEST(ServerBackupTest, ABackupTakenDuringPushesRestoresEveryAcknowledgedBill)
         EXPECT_EQ(pulled.changes.at(id).value("updatetime", qint64(0)), 100 + id) << id;
     }
     EXPECT_LE(pulled.changes.size(), count());
+    // The restored server numbers its changes and ids past everything the
+    // device holds: the device's next pull gets what changed after the
+    // restore, and a new book never takes the id of the one it still has.
+    const qint64 afterRestore = 900000;
+    annThere.push({ shelfBill(afterRestore, -1, 7) });
+    EXPECT_TRUE(annThere.pullAll(deviceTimes).changes.count(afterRestore))
+        << "a bill pushed after the restore is missed by a device that pulled before it";
+    EXPECT_NE(annThere.createBook(QStringLiteral("after the restore")), bookAfterBackup);
 
     // A PostgreSQL server is backed up with pg_dump, and says so.
     ServerConfig pg = live.config();

@@ -246,6 +246,13 @@ void DataSyncerV2::reset()
     _pullerReset();
 }
 
+void DataSyncerV2::resetForTest()
+{
+    interrupt();
+    _throttle.clear();
+    _dataPull.reset();
+}
+
 QCoro::Task<SyncStartResult> DataSyncerV2::pullFromStart(std::shared_ptr<PullFromStart> fromStart)
 {
     reset();

@@ -49,6 +49,9 @@ public:
     bool checkStatus();
     void interrupt();
     void reset();
+    // Tests: every user's throttle and cached pull time forgotten, as in a
+    // new process (servers started by tests number their users alike).
+    void resetForTest();
     // Forgets the signed-in user's pull positions (durably), then runs a
     // forced sync whose data pull works for `fromStart`.
     QCoro::Task<SyncStartResult> pullFromStart(std::shared_ptr<PullFromStart> fromStart);

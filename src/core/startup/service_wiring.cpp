@@ -1,6 +1,7 @@
 #include "core/startup/service_wiring.h"
 
 #include "core/home_page/home_budget_refresh_provider.h"
+#include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/startup/session_wiring.h"
 
 #include "account/account_manager.h"
@@ -159,11 +160,13 @@ void ServiceWiring::install()
     BookManager::setHooks(std::move(book));
 
     SqliteMalformedChecker::setSyncHooks({ [] { DataSyncerV2::instance().reset(); }, startSyncDetached });
-    // A run that changed records reloads the home budget cards, and the
-    // accounts take the balances the server moved for the pulled bills.
+    // A run that changed records reloads the home budget cards and the
+    // weekly card, and the accounts take the balances the server moved for
+    // the pulled bills.
     DataSyncerV2::setRefreshHooks(
         [] {
             homeBudgetRefreshProvider().increment();
+            weeklyEntryParamProvider().refresh();
             fireAndForget(AccountRefresh::takeServerAccountsQuietly(), "accounts after a sync");
         },
         refreshWidgets);

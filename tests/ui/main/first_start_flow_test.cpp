@@ -6,6 +6,7 @@
 #include "ui/home/header/main_header_widget.h"
 #include "ui/home/list/main_bill_list_top_header_mobile.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
+#include "ui/home/weekly/weekly_entry_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/statistics/controls/stat_top_items_cell_widget.h"
 #include "ui/statistics/page/bill_stat_page.h"
@@ -69,6 +70,11 @@ TEST_F(FirstStartFlowTest, TryItOutSavesEditsAndDeletesABillWithoutAServer)
     EXPECT_TRUE(waitFor([&] { return monthSpent() == QStringLiteral("12.50"); }))
         << monthSpent().toStdString();
     ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
+    // The weekly card counts today's bill of the tried-out book too.
+    auto *weekly = shownOf<WeeklyEntryWidget>();
+    ASSERT_TRUE(weekly);
+    EXPECT_TRUE(waitFor([&] { return weekly->totalLine().endsWith(QStringLiteral("12.50")); }))
+        << weekly->totalLine().toStdString();
 
     // The month's statistics count it.
     NamedRoutes::push(Routes::kBillStat,

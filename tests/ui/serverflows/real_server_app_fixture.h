@@ -23,6 +23,9 @@ protected:
     void SetUp() override
     {
         AppFlowFixture::SetUp();
+        // Servers of tests number their users alike: this test's user must
+        // not find an earlier one's last sync and be throttled.
+        DataSyncerV2::instance().resetForTest();
         ASSERT_TRUE(real.start());
         real.pointClientHere();
         host = real.baseUrl();
@@ -45,10 +48,15 @@ protected:
 
     // `address` registered on the server and signed in here; the app
     // started on it and its home up.
-    void signUpAndStart(const QString &address, QSize size = QSize(1400, 900))
+    // `beforeStart` runs once the user exists on the server, before this
+    // device starts (what their other device did already).
+    void signUpAndStart(
+        const QString &address, QSize size = QSize(1400, 900), const std::function<void()> &beforeStart = {})
     {
         elsewhere = real.registerUser(address, kPassword);
         ASSERT_FALSE(elsewhere.id.isEmpty()) << "the server refused " << address.toStdString();
+        if (beforeStart)
+            beforeStart();
         startApp(size, [] { AccountManager::instance().init(); });
         // Signed in on the sign-in page.
         if (!nav()->contains(QStringLiteral("LoginPageV2")))

@@ -121,6 +121,10 @@ HomeBillSubPageV2::HomeBillSubPageV2(QWidget *parent)
     _columnLayout->addWidget(_footer);
     _scroll->setWidget(_column);
     _scroll->viewport()->installEventFilter(this);
+    // The column is sized by hand (the list is as tall as its rows): a head
+    // card that settles after a late load or a language switch asks for a
+    // new layout, and the column follows it.
+    _column->installEventFilter(this);
     // Head cards that settle after their own loads move the list: the
     // shown place is kept across that.
     _list->installEventFilter(this);
@@ -415,12 +419,24 @@ void HomeBillSubPageV2::fitListHeight()
     for (int r = 0; r < rows; ++r)
         h += std::max(0, _list->sizeHintForRow(r));
     _list->setFixedHeight(h);
-    const int w = _scroll->viewport()->width();
-    const int total = _columnLayout->hasHeightForWidth() ? _columnLayout->totalHeightForWidth(w)
-                                                         : _columnLayout->totalSizeHint().height();
-    _column->resize(w, total);
-    _columnLayout->activate();
+    fitColumn();
     _list->doItemsLayout();
+}
+
+void HomeBillSubPageV2::fitColumn()
+{
+    const int w = _scroll->viewport()->width();
+    // Some cards fix their height from their width once they are laid out
+    // (the period header, the weekly chart): a second pass takes that in
+    // at once instead of a frame later.
+    for (int pass = 0; pass < 3; ++pass) {
+        const int total = _columnLayout->hasHeightForWidth() ? _columnLayout->totalHeightForWidth(w)
+                                                             : _columnLayout->totalSizeHint().height();
+        if (pass > 0 && _column->size() == QSize(w, total))
+            break;
+        _column->resize(w, total);
+        _columnLayout->activate();
+    }
 }
 
 void HomeBillSubPageV2::onRowClicked(const QModelIndex &index)
@@ -515,6 +531,10 @@ bool HomeBillSubPageV2::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _scroll->viewport() && event->type() == QEvent::Resize)
         fitListHeight();
+    // Seen before the column's layout acts on it, so the layout then fills
+    // a column of the new height instead of squeezing the cards together.
+    if (watched == _column && event->type() == QEvent::LayoutRequest)
+        fitColumn();
     if (watched == _list && event->type() == QEvent::Move && _loaded && !_placePending && !_restoring) {
         QPointer<HomeBillSubPageV2> self = this;
         QTimer::singleShot(0, this, [self] {

@@ -85,6 +85,8 @@ private:
     void maybeShowWelcome();
     void _refreshWeeklyData();
     void fitListHeight();
+    // The column as tall as its layout asks for at the viewport's width.
+    void fitColumn();
     // The place in the list, kept in the shared anchor across layouts.
     void recordPlace();
     void restorePlace();

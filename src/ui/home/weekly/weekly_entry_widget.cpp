@@ -139,6 +139,8 @@ EventMap WeeklyEntryWidget::initEventBus()
         return v.canConvert<Bill>() ? std::optional(v.value<Bill>()) : std::nullopt;
     };
     const auto refresh = [](const QVariant &) { weeklyEntryParamProvider().refresh(); };
+    // A synchronisation that changed records reloads the card through the
+    // synchroniser's own refresh (the start-up wiring).
     return {
         { QStringLiteral("bill.add"),
             [billOf](const QVariant &v) {
@@ -158,11 +160,6 @@ EventMap WeeklyEntryWidget::initEventBus()
         { QStringLiteral("book.switch"), refresh },
         { QStringLiteral("bill.main_refresh_local"), refresh },
         { QStringLiteral("account.change"), refresh },
-        { QStringLiteral("bill.on_sync_success"),
-            [](const QVariant &v) {
-                if (v.toInt() > 0)
-                    weeklyEntryParamProvider().refresh();
-            } },
     };
 }
 

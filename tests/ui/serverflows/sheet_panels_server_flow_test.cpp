@@ -4,7 +4,12 @@
 #include "../navigator/panel_checks.h"
 #include "real_server_app_fixture.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
+#include "ui/asset/submit/submit_asset_common_widget.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
+#include "ui/widget/simple_option_list_sheet.h"
+
+#include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -81,6 +86,72 @@ TEST_F(SheetPanelsServerFlowTest, TheAccountTypeSheetHoldsItsTitleAndIconedTypes
             }
         }
         EXPECT_EQ(types, 8);
+        nav()->pop();
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
+    }
+}
+
+TEST_F(SheetPanelsServerFlowTest, TheCreditLimitSheetAndItsDialogStandInOpaquePanelsWithTheirTitles)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("limit@example.com")));
+    AssetType card;
+    card.type = 2;
+    card.stype = 21;
+    card.name = QStringLiteral("Credit Card");
+    for (const QSize size : kSizes) {
+        ASSERT_NO_FATAL_FAILURE(resizeTo(size));
+        NamedRoutes::push(Routes::kSubmitAssetCommonWidget,
+            { { QStringLiteral("assetType"), QVariant::fromValue(card) },
+                { QStringLiteral("desktop"), size.width() > 1000 } });
+        ASSERT_TRUE(waitFor([&] { return onTop(QStringLiteral("asset_limit_row")) != nullptr; }))
+            << topName().toStdString();
+        nav()->top()->setProgress(1);
+        pumpEvents(5);
+        // Every row of the form within its page, its value in sight: a long
+        // hint wraps instead of widening the form.
+        for (const char *row :
+            { "asset_type_row", "asset_limit_row", "asset_currency_row", "asset_incount_row" }) {
+            QWidget *w = onTop(QString::fromLatin1(row));
+            ASSERT_TRUE(w) << row;
+            EXPECT_TRUE(nav()->top()->panelRect().contains(panel_checks::inRoute(nav()->top(), w)))
+                << sizeText() << " " << row << " wider than the form";
+        }
+        const int formDepth = nav()->depth();
+        ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_limit_row")));
+        auto *sheet = topContent<SimpleOptionListSheet>(QStringLiteral("credit_limit_options"));
+        ASSERT_TRUE(sheet) << topName().toStdString();
+        pumpEvents(5);
+        shot(QStringLiteral("credit_limit_sheet_%1.png").arg(size.width()));
+        ASSERT_NO_FATAL_FAILURE(expectInsideOnePanel(sheet->titleView(), { sheet->listView() }));
+        EXPECT_EQ(sheet->listView()->height(), sheet->listView()->contentHeight(sheet->listView()->width()))
+            << sizeText() << " the three options, no more room";
+
+        // "Set a limit" asks for it in a dialog with its title and a placeholder.
+        sheet->listView()->setFocus();
+        sheet->listView()->setCurrentIndex(sheet->listView()->listModel()->index(0));
+        QTest::keyClick(sheet->listView(), Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return topName() == QStringLiteral("text_field_dialog_v2"); }))
+            << topName().toStdString();
+        nav()->top()->setProgress(1);
+        pumpEvents(5);
+        shot(QStringLiteral("credit_limit_dialog_%1.png").arg(size.width()));
+        auto *title = qobject_cast<QLabel *>(onTop(QStringLiteral("dialog_v2_title")));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), S::account_credit_limit());
+        auto *field = qobject_cast<QLineEdit *>(onTop(QStringLiteral("dv_input_v2_field")));
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
+        // The hint shows in the focused, centred field.
+        const QString hint = field->placeholderText();
+        EXPECT_FALSE(hint.isEmpty());
+        const QImage withHint = field->grab().toImage();
+        field->setPlaceholderText(QString());
+        EXPECT_NE(withHint, field->grab().toImage()) << sizeText() << " no hint drawn";
+        field->setPlaceholderText(hint);
+        ASSERT_NO_FATAL_FAILURE(expectInsideOnePanel(title, { field }));
+        QTest::keyClicks(field, QStringLiteral("5000"));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == formDepth; })) << topName().toStdString();
         nav()->pop();
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
     }

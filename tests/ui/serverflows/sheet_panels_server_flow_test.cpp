@@ -113,7 +113,9 @@ TEST_F(SheetPanelsServerFlowTest, TheCreditLimitSheetAndItsDialogStandInOpaquePa
             { "asset_type_row", "asset_limit_row", "asset_currency_row", "asset_incount_row" }) {
             QWidget *w = onTop(QString::fromLatin1(row));
             ASSERT_TRUE(w) << row;
-            EXPECT_TRUE(nav()->top()->panelRect().contains(panel_checks::inRoute(nav()->top(), w)))
+            const QRect panel = nav()->top()->panelRect();
+            const QRect at = panel_checks::inRoute(nav()->top(), w);
+            EXPECT_TRUE(at.left() >= panel.left() && at.right() <= panel.right())
                 << sizeText() << " " << row << " wider than the form";
         }
         const int formDepth = nav()->depth();

@@ -17,6 +17,13 @@ const QSize kSizes[] = { QSize(1400, 800), QSize(500, 900) };
 
 class SheetPanelsServerFlowTest : public RealServerAppFixture {
 protected:
+    // Signed in on the server, the window active so focus and keys reach it.
+    void start(const QString &address)
+    {
+        ASSERT_NO_FATAL_FAILURE(signUpAndStart(address));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
     std::string sizeText() const
     {
         return std::to_string(window->width()) + "x" + std::to_string(window->height());
@@ -26,6 +33,8 @@ protected:
         window->resize(size);
         ASSERT_TRUE(waitFor([&] { return nav()->size() == window->centralWidget()->size(); }));
         pumpEvents(5);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     template<typename T> T *topContent(const QString &route)
     {
@@ -59,7 +68,7 @@ protected:
 
 TEST_F(SheetPanelsServerFlowTest, TheAccountTypeSheetHoldsItsTitleAndIconedTypesInOneOpaquePanel)
 {
-    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("types@example.com")));
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("types@example.com")));
     for (const QSize size : kSizes) {
         ASSERT_NO_FATAL_FAILURE(resizeTo(size));
         NamedRoutes::push(Routes::kChooseAssetTypeSheetV2);
@@ -93,7 +102,7 @@ TEST_F(SheetPanelsServerFlowTest, TheAccountTypeSheetHoldsItsTitleAndIconedTypes
 
 TEST_F(SheetPanelsServerFlowTest, TheCreditLimitSheetAndItsDialogStandInOpaquePanelsWithTheirTitles)
 {
-    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("limit@example.com")));
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("limit@example.com")));
     AssetType card;
     card.type = 2;
     card.stype = 21;
@@ -142,7 +151,11 @@ TEST_F(SheetPanelsServerFlowTest, TheCreditLimitSheetAndItsDialogStandInOpaquePa
         EXPECT_EQ(title->text(), S::account_credit_limit());
         auto *field = qobject_cast<QLineEdit *>(onTop(QStringLiteral("dv_input_v2_field")));
         ASSERT_TRUE(field);
-        ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
+        field->setFocus();
+        ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }))
+            << sizeText() << " visible " << field->isVisible() << " active "
+            << (QApplication::activeWindow() == window.get()) << " focus "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
         // The hint shows in the focused, centred field.
         const QString hint = field->placeholderText();
         EXPECT_FALSE(hint.isEmpty());

@@ -5,11 +5,14 @@
 #include "real_server_app_fixture.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
 #include "ui/asset/submit/submit_asset_common_widget.h"
+#include "ui/card/card_submit_page.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/widget/simple_option_list_sheet.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -167,6 +170,36 @@ TEST_F(SheetPanelsServerFlowTest, TheCreditLimitSheetAndItsDialogStandInOpaquePa
         QTest::keyClicks(field, QStringLiteral("5000"));
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == formDepth; })) << topName().toStdString();
+        nav()->pop();
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
+    }
+}
+
+TEST_F(SheetPanelsServerFlowTest, TheCardFormOpensInADialogThatHoldsItWithoutScrollBars)
+{
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("cards@example.com")));
+    for (const QSize size : kSizes) {
+        ASSERT_NO_FATAL_FAILURE(resizeTo(size));
+        const bool desktop = size.width() > 1000;
+        NamedRoutes::push(Routes::kCardSubmit, { { QStringLiteral("desktop"), desktop } });
+        auto *page = topContent<CardSubmitPage>(Routes::kCardSubmit);
+        ASSERT_TRUE(page) << topName().toStdString();
+        Route *route = nav()->top();
+        route->setProgress(1);
+        pumpEvents(5);
+        shot(QStringLiteral("card_form_%1.png").arg(size.width()));
+        EXPECT_EQ(route->isOverlay(), desktop);
+        const QRect panel = route->panelRect();
+        EXPECT_TRUE(route->rect().contains(panel)) << sizeText();
+        EXPECT_GE(panel.width(), std::min(480, size.width())) << sizeText();
+        EXPECT_GE(panel.height(), std::min(560, size.height())) << sizeText();
+        auto *scroll = page->findChild<QScrollArea *>();
+        ASSERT_TRUE(scroll);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << sizeText();
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << sizeText() << " the form fits";
+        if (desktop) {
+            EXPECT_EQ(panel_checks::unpaintedPoints(route), "") << sizeText();
+        }
         nav()->pop();
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
     }

@@ -5,6 +5,7 @@
 #include "real_server_app_fixture.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
 #include "ui/asset/submit/submit_asset_common_widget.h"
+#include "ui/book/list/book_list_page.h"
 #include "ui/card/card_submit_page.h"
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/widget/simple_option_list_sheet.h"
@@ -200,6 +201,45 @@ TEST_F(SheetPanelsServerFlowTest, TheCardFormOpensInADialogThatHoldsItWithoutScr
         if (desktop) {
             EXPECT_EQ(panel_checks::unpaintedPoints(route), "") << sizeText();
         }
+        nav()->pop();
+        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
+    }
+}
+
+TEST_F(SheetPanelsServerFlowTest, TheBookListKeepsItsSearchFieldOneLineHighAndItsTilesACoversSize)
+{
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("books@example.com")));
+    // Wide as a dialog and as a page, and narrow as a page.
+    for (const auto &[size, desktop] :
+        { std::pair { kSizes[0], true }, { kSizes[0], false }, { kSizes[1], false } }) {
+        ASSERT_NO_FATAL_FAILURE(resizeTo(size));
+        NamedRoutes::push(Routes::kBookList, { { QStringLiteral("desktop"), desktop } });
+        auto *page = topContent<BookListPage>(Routes::kBookList);
+        ASSERT_TRUE(page) << topName().toStdString();
+        ASSERT_TRUE(waitFor([&] { return page->grid() && page->grid()->model()->rowCount() == 1; }));
+        nav()->top()->setProgress(1);
+        pumpEvents(5);
+        shot(QStringLiteral("book_list_%1_%2.png").arg(size.width()).arg(desktop));
+        auto *search = qobject_cast<QLineEdit *>(onTop(QStringLiteral("book_search_input")));
+        ASSERT_TRUE(search);
+        QWidget *box = search;
+        while (box->parentWidget() && box->parentWidget() != page && box->height() < 40)
+            box = box->parentWidget();
+        EXPECT_LE(box->height(), 80) << sizeText() << " the search field";
+        // No book matches: the hint shows, the field stays one line high.
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("zzz"));
+        ASSERT_TRUE(waitFor([&] { return page->grid()->isHidden(); }));
+        pumpEvents(3);
+        EXPECT_LE(box->height(), 80) << sizeText() << " the search field without matches";
+        search->selectAll();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        ASSERT_TRUE(waitFor([&] { return !page->grid()->isHidden(); }));
+        pumpEvents(3);
+        const QRect tile = page->grid()->visualRect(page->grid()->model()->index(0, 0));
+        EXPECT_LE(tile.width(), 560) << sizeText();
+        EXPECT_LE(tile.height(), 240) << sizeText();
+        EXPECT_GE(tile.height(), 80) << sizeText();
         nav()->pop();
         ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
     }

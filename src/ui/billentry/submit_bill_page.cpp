@@ -366,6 +366,8 @@ QWidget *SubmitBillPage::buildChipRow()
 {
     _chipScroll = new QScrollArea(this);
     _chipScroll->setFrameShape(QFrame::NoFrame);
+    // The chips are the stops; the strip that scrolls them is none.
+    _chipScroll->setFocusPolicy(Qt::NoFocus);
     _chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _chipScroll->setWidgetResizable(true);

@@ -410,3 +410,24 @@ TEST_F(KeyboardFocusTest, EveryTabStopOfTheEntryPageShowsItsFocus)
         << visited.join('|').toStdString();
 }
 } // namespace
+
+namespace {
+// The page hands arrows to the category grid; one the grid leaves (Up on
+// its first row) came back to the page and was handed over again, without
+// end, until the stack ran out.
+TEST_F(KeyboardFocusTest, AnArrowPastTheCategoryGridsEdgeLeavesTheEntryPageAsItIs)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_N,
+        Qt::ControlModifier);
+    SubmitBillPage *page = entryPage();
+    ASSERT_TRUE(page);
+    for (const Qt::Key key : { Qt::Key_Up, Qt::Key_Left, Qt::Key_Up })
+        press(key);
+    pumpEvents(5);
+    EXPECT_EQ(topName(), Routes::kSubmitBill);
+    QWidget *f = QApplication::focusWidget();
+    EXPECT_TRUE(f && (f == page || page->isAncestorOf(f)));
+}
+} // namespace

@@ -97,7 +97,7 @@ void registerAssetRoutes()
                 toast(S::not_support());
         });
     });
-    NamedRoutes::define(Routes::kChooseAssetTypeSheetV2, [](const QVariantMap &) {
+    NamedRoutes::define(Routes::kChooseAssetTypeSheetV2, [](const QVariantMap &args) {
         auto held = std::make_shared<QPointer<QWidget>>();
         auto *sheet = new ChooseAssetTypeSheetV2(
             [held](const AssetType &type, const std::optional<Bank> &bank) {
@@ -113,12 +113,14 @@ void registerAssetRoutes()
                 else
                     SubmitAssetCommonWidget::show(nav, type, bank, std::nullopt);
             },
-            false);
+            args.value(QStringLiteral("showInstallment")).toBool());
         *held = sheet;
-        OverlayOptions o;
+        // The tall form it opens in from the account form, counted among
+        // the open sheets.
+        SheetV2Options o;
+        o.isOverHalf = true;
         o.routeName = Routes::kChooseAssetTypeSheetV2;
-        o.contentPaintsPanel = true;
-        return makeOverlayRoute(OverlayKind::Sheet, sheet, o);
+        return sheetV2Route(sheet, o);
     });
     // "assetType" and "bank" start a new account of that type (of that bank);
     // "asset" edits one. "desktop" opens the form as a dialog.

@@ -366,6 +366,8 @@ QWidget *SubmitBillPage::buildChipRow()
 {
     _chipScroll = new QScrollArea(this);
     _chipScroll->setFrameShape(QFrame::NoFrame);
+    // The chips are the stops; the strip that scrolls them is none.
+    _chipScroll->setFocusPolicy(Qt::NoFocus);
     _chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _chipScroll->setWidgetResizable(true);
@@ -915,12 +917,19 @@ bool SubmitBillPage::handleKey(QKeyEvent *e)
     }
     // Arrows move through the category grid of the current tab.
     if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
-        if (auto *grid = qobject_cast<ChooseCategoryPage *>(_pages ? _pages->currentWidget() : nullptr)) {
+        auto *grid = qobject_cast<ChooseCategoryPage *>(_pages ? _pages->currentWidget() : nullptr);
+        // An arrow the grid left (past its edge) comes back up to the page:
+        // it is not sent to the grid again.
+        if (grid && !_forwardingArrow) {
             grid->gridView()->setFocus();
             QKeyEvent copy(QEvent::KeyPress, key, e->modifiers(), e->text());
+            _forwardingArrow = true;
             QCoreApplication::sendEvent(grid->gridView(), &copy);
+            _forwardingArrow = false;
             return true;
         }
+        if (grid)
+            return true;
     }
     if (_keypad && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         && CalculatePanelState::keyIndexOf(key, e->modifiers(), e->text())) {

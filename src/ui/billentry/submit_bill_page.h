@@ -146,6 +146,7 @@ private:
 
     std::unique_ptr<SubmitBillPresenter> _presenter;
     bool _ready = false;
+    bool _forwardingArrow = false;
     bool _closed = false;
     QString _openedAmount;
     qsizetype _openedImages = 0;

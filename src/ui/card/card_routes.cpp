@@ -1,5 +1,6 @@
 #include "ui/card/card_routes.h"
 
+#include "ui/asset/submit/asset_form_kit.h"
 #include "ui/card/card_manage_page.h"
 #include "ui/card/card_sort_page.h"
 #include "ui/card/card_submit_page.h"
@@ -8,14 +9,13 @@
 #include "ui/navigator/overlay.h"
 
 namespace card_routes_detail {
-// Desktop widths get a dialog, others a page.
+// Desktop widths get a dialog of the account forms' size (the page's own
+// size hint is a scroll area's, far too small for the form), others a page.
 Route *pageOrDialog(const QString &name, QWidget *page, bool desktop)
 {
     if (!desktop)
         return pageRoute(name, page);
-    OverlayOptions o;
-    o.routeName = name;
-    return makeOverlayRoute(OverlayKind::Dialog, page, o);
+    return assetFormRoute(page, name, true);
 }
 } // namespace card_routes_detail
 

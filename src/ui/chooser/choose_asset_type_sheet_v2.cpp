@@ -6,6 +6,7 @@
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/base/ui_base.h"
 #include "ui/chooser/choose_bank_sheet_v2.h"
 #include "ui/chooser/chooser_row_painter.h"
 #include "ui/goto/app_goto_actions.h"
@@ -29,6 +30,7 @@ namespace choose_asset_type_sheet {
 constexpr int kInstallmentRow = 56;
 constexpr int kGap = 10;
 constexpr double kEntryCorner = 8;
+constexpr double kSheetCorner = 8;
 
 // The leading instalment entry: icon, text and a chevron on a rounded option
 // background.
@@ -211,11 +213,15 @@ void ChooseAssetTypeSheetV2::resizeEvent(QResizeEvent *e)
 
 void ChooseAssetTypeSheetV2::paintEvent(QPaintEvent *)
 {
-    // No list card: the group cards stand on the header's colour.
-    if (!_content)
-        return;
+    // No list card: the group cards stand on the header's colour, which
+    // covers the whole sheet, title row included, so the title never stands
+    // on the dimmed page.
     QPainter p(this);
-    p.fillRect(_content->geometry(), SheetV2Colors::sheetHeaderV2Bg(currentTheme()));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(roundedPath(QRectF(rect()),
+                   CornerRadii {
+                       choose_asset_type_sheet::kSheetCorner, choose_asset_type_sheet::kSheetCorner, 0, 0 }),
+        SheetV2Colors::sheetHeaderV2Bg(currentTheme()));
 }
 
 QString ChooseAssetTypeSheetV2::titleText() const

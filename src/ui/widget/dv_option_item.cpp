@@ -33,6 +33,9 @@ OptionItem::OptionItem(const QString &title, QWidget *trailing, OptionItemOption
         column->addWidget(_title);
         _subTitle = themedLabel(
             o.subTitle, textStyleOf(TextRole::BodySmall), textRoleColor(TextRole::BodySmall), this);
+        // A long hint wraps: as one line it would widen the row past the
+        // page and push the trailing value out of sight.
+        _subTitle->setWordWrap(true);
         column->addWidget(_subTitle);
         row->addLayout(column, 1);
     }

@@ -376,3 +376,58 @@ TEST_F(SignInKeysTest, EscClosesTheSignInPage)
 }
 
 } // namespace
+
+namespace {
+// Every Tab stop of the entry page shows where the focus is: a kit control
+// with its ring, the category grid's marked cell, the remark's caret or the
+// amount the page itself takes; no bare container in between.
+TEST_F(KeyboardFocusTest, EveryTabStopOfTheEntryPageShowsItsFocus)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_N,
+        Qt::ControlModifier);
+    SubmitBillPage *page = entryPage();
+    ASSERT_TRUE(page);
+    QStringList visited;
+    for (int i = 0; i < 40; ++i) {
+        press(Qt::Key_Tab);
+        QWidget *f = QApplication::focusWidget();
+        ASSERT_TRUE(f);
+        const QString name = QString::fromLatin1(f->metaObject()->className()) + ' ' + f->objectName();
+        if (visited.contains(name))
+            break;
+        visited << name;
+        EXPECT_TRUE(f->isVisible()) << name.toStdString();
+        if (auto *control = qobject_cast<DVTappable *>(f)) {
+            EXPECT_TRUE(control->showsFocusRing()) << name.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(f == page || f->inherits("ChooseCategoryGridView") || f->inherits("RemarkInput"))
+            << "a stop that shows no focus: " << name.toStdString();
+    }
+    EXPECT_TRUE(visited.contains(QStringLiteral("AddBillActionChip account_picker")))
+        << visited.join('|').toStdString();
+}
+} // namespace
+
+namespace {
+// The page hands arrows to the category grid; one the grid leaves (Up on
+// its first row) came back to the page and was handed over again, without
+// end, until the stack ran out.
+TEST_F(KeyboardFocusTest, AnArrowPastTheCategoryGridsEdgeLeavesTheEntryPageAsItIs)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return desktopHome() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_N,
+        Qt::ControlModifier);
+    SubmitBillPage *page = entryPage();
+    ASSERT_TRUE(page);
+    for (const Qt::Key key : { Qt::Key_Up, Qt::Key_Left, Qt::Key_Up })
+        press(key);
+    pumpEvents(5);
+    EXPECT_EQ(topName(), Routes::kSubmitBill);
+    QWidget *f = QApplication::focusWidget();
+    EXPECT_TRUE(f && (f == page || page->isAncestorOf(f)));
+}
+} // namespace

@@ -672,6 +672,22 @@ TEST_F(SavingPlanDetailTest, CreatesPlansByKeysAndDepositsWithATransferBillFromT
     EXPECT_DOUBLE_EQ(assetOf(1).money, 400);
     EXPECT_DOUBLE_EQ(assetOf(2).money, 120);
     EXPECT_EQ(rowsOf(QStringLiteral("user_bill")).size(), 1u);
+
+    // The second deposit opens with its amount focused: typing reaches it,
+    // also once the navigator has handed the focus back to its top route
+    // (as it does when the previous page's focus goes with it).
+    tapEntry(detail, 1);
+    ASSERT_TRUE(waitFor([&] { return (page = find<SavingPlanDepositPage>()) && page->isVisible(); }));
+    nav->top()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitFor([&] {
+        QWidget *f = QApplication::focusWidget();
+        return f == page->amountField();
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "no focus");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+    EXPECT_TRUE(page->amountText()->text().endsWith(QLatin1Char('5')))
+        << page->amountText()->text().toStdString();
 }
 
 // With DOVANE_SHOT_DIR set, saves pictures of the plan list at one, two

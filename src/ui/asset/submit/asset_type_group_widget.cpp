@@ -19,6 +19,9 @@ constexpr int kTypePad = 12;
 constexpr int kTypeTitle = 36;
 constexpr int kTypeIcon = 34;
 constexpr double kTypeCorner = 12;
+// A phone's cell at most: across a wide window the types stay together
+// under their title instead of spreading into tall, empty cells.
+constexpr double kMaxTypeCellWidth = 96;
 } // namespace
 
 AssetTypeGroupWidget::AssetTypeGroupWidget(AssetTypeGroup typeGroup,
@@ -62,10 +65,15 @@ bool AssetTypeGroupWidget::chinese() const
     return DeviceUtils::languageIsChinese();
 }
 
+double AssetTypeGroupWidget::cellWidth(int width, int columns)
+{
+    return std::min(kMaxTypeCellWidth, double(std::max(1, width - 2 * kTypePad)) / std::max(1, columns));
+}
+
 QRect AssetTypeGroupWidget::cellRect(int index) const
 {
     const int columns = columnCount(chinese());
-    const double w = double(std::max(1, width() - 2 * kTypePad)) / columns;
+    const double w = cellWidth(width(), columns);
     const double h = w / childAspectRatio(chinese());
     return QRectF(kTypePad + (index % columns) * w, kTypeTitle + (index / columns) * h, w, h).toRect();
 }
@@ -73,7 +81,7 @@ QRect AssetTypeGroupWidget::cellRect(int index) const
 int AssetTypeGroupWidget::heightForWidth(int width) const
 {
     const int columns = columnCount(chinese());
-    const double w = double(std::max(1, width - 2 * kTypePad)) / columns;
+    const double w = cellWidth(width, columns);
     const int rows = (int(types().size()) + columns - 1) / columns;
     return kTypeTitle + int(std::ceil(rows * w / childAspectRatio(chinese()))) + kTypePad;
 }

@@ -22,6 +22,9 @@ public:
     static double childAspectRatio(bool chinese);
     // The cell's name; "Error" for a type without one.
     static QString cellName(const AssetType &type);
+    // A cell's width in a group that wide: the columns share it, up to a
+    // phone's cell.
+    static double cellWidth(int width, int columns);
 
     const AssetTypeGroup &typeGroup() const { return _group; }
     void setGroupBackground(QColor background);

@@ -45,6 +45,7 @@
 namespace {
 constexpr int kBookRole = Qt::UserRole + 1;
 constexpr int kGutter = 12;
+constexpr int kMaxTileWidth = 520;
 const QString kColumnsKey = QStringLiteral("book_list_cols");
 
 class BookTileDelegate : public QStyledItemDelegate {
@@ -134,7 +135,9 @@ void BookGridView::setColumns(int columns, double ratio)
 void BookGridView::relayout()
 {
     const int width = viewport()->width() - 2;
-    const int cell = std::max(40, (width - kGutter) / _columns);
+    // A cover keeps a cover's size however wide the window: one book does
+    // not stretch across a wide page.
+    const int cell = std::clamp((width - kGutter) / _columns, 40, kMaxTileWidth);
     setGridSize(QSize(cell, int(cell / _ratio) + kGutter));
     if (model())
         for (int i = 0; i < model()->rowCount(); ++i)
@@ -273,6 +276,8 @@ void BookListPage::buildContent()
         self->rebuildGrid();
     };
     _searchBox = new SearchWidgetInList(search, content);
+    // One line high whatever shows below it, an empty list included.
+    _searchBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     col->addWidget(_searchBox);
 
     _model = new QStandardItemModel(this);
@@ -311,6 +316,9 @@ void BookListPage::buildContent()
     hiddenCol->addWidget(line2, 0, Qt::AlignHCenter);
     hiddenCol->addStretch(2);
     col->addWidget(_emptyHidden, 1);
+    _emptyRoom = new QWidget(content);
+    _emptyRoom->hide();
+    col->addWidget(_emptyRoom, 1);
     _stack->addWidget(content);
     _stack->setCurrentWidget(content);
 }
@@ -373,6 +381,9 @@ void BookListPage::rebuildGrid()
     _noMatch->setVisible(empty && !_search.isEmpty());
     _emptyHidden->setVisible(empty && _search.isEmpty() && _filter == BookVisibility::kHidden);
     _grid->setVisible(!empty);
+    // An empty book list shows nothing below the search field: the room
+    // stays empty rather than stretching the field.
+    _emptyRoom->setVisible(empty && _noMatch->isHidden() && _emptyHidden->isHidden());
 }
 
 void BookListPage::resizeEvent(QResizeEvent *e)

@@ -83,6 +83,7 @@ private:
     QWidget *_emptyHidden = nullptr;
     QWidget *_noMatch = nullptr;
     SearchWidgetInList *_searchBox = nullptr;
+    QWidget *_emptyRoom = nullptr;
     TextEditingController *_searchText = nullptr;
     DVRefreshAppBarButton *_refreshButton = nullptr;
 };

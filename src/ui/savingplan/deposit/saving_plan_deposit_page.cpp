@@ -227,6 +227,10 @@ SavingPlanDepositPage::SavingPlanDepositPage(
         _amountField->updateGeometry();
     });
     setTabOrder(_amountField, timeRow.row);
+    // Focus given to the page (the navigator hands it back to the top route
+    // whenever it strays, as when the previous deposit's page goes) lands
+    // in the amount, so typing is never lost.
+    setFocusProxy(_amountField);
     refresh();
 }
 

@@ -21,6 +21,30 @@ InputFormatter lengthLimitingFormatter(int maxLength)
     };
 }
 
+namespace {
+// Qt hides the placeholder of a centred field while it has focus; a dialog's
+// centred field has focus from the start, so its hint would never show.
+class CentredHintLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QLineEdit::paintEvent(e);
+        if (!text().isEmpty() || placeholderText().isEmpty() || !hasFocus()
+            || !(alignment() & Qt::AlignHCenter))
+            return;
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.setFont(font());
+        const QRect r = contentsRect().marginsRemoved(textMargins()).adjusted(2, 0, -2, 0);
+        p.drawText(
+            r, int(alignment()), fontMetrics().elidedText(placeholderText(), Qt::ElideRight, r.width()));
+    }
+};
+} // namespace
+
 TextEditValue applyFormatters(
     const std::vector<InputFormatter> &formatters, const TextEditValue &oldValue, TextEditValue newValue)
 {
@@ -53,7 +77,7 @@ DVInputV2::DVInputV2(DVInputV2Options options, QWidget *parent)
         _o.prefix->setParent(this);
         row->addWidget(_o.prefix);
     }
-    _edit = new QLineEdit(this);
+    _edit = new CentredHintLineEdit(this);
     _edit->setObjectName(QStringLiteral("dv_input_v2_field"));
     _edit->setFrame(false);
     _edit->setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -188,6 +188,11 @@ void CalendarMonthGrid::requestMonth(const QDate &first)
 
 void CalendarMonthGrid::keyPressEvent(QKeyEvent *e)
 {
+    // A grid on its way out (the time view replaced it) moves no day.
+    if (!isVisible()) {
+        e->ignore();
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_Left:
         moveCursor(-1);

@@ -5,6 +5,7 @@
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/datepicker/date_picker_widget.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -96,6 +97,25 @@ void DatePickerSheetV2::keyPressEvent(QKeyEvent *e)
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         confirm();
+        e->accept();
+        return;
+    }
+    // Keys typed before the picker took the focus (the sheet has just
+    // opened, or its view has just changed) go to the view that shows, not
+    // to whatever held the focus before.
+    const QWidget *focused = QApplication::focusWidget();
+    if (_picker && !_forwarding && !(focused && _picker->isAncestorOf(focused))
+        && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up
+            || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown
+            || (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9))) {
+        _picker->focusPicker();
+        QWidget *target = QApplication::focusWidget();
+        if (target && _picker->isAncestorOf(target)) {
+            QKeyEvent copy(QEvent::KeyPress, e->key(), e->modifiers(), e->text());
+            _forwarding = true;
+            QCoreApplication::sendEvent(target, &copy);
+            _forwarding = false;
+        }
         e->accept();
         return;
     }

@@ -39,6 +39,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    bool _forwarding = false;
     static DVBottomSheetV2::Options frame(const Options &o, DatePickerSheetV2 *self);
 
     Options _o;

@@ -246,3 +246,42 @@ TEST_F(DatePickerSheetTest, ConfirmOnChooseClosesOnTheFirstDayAndChipsShowTheirS
     awaitTask(std::move(second));
     EXPECT_EQ(confirmed.last().date(), QDate(2024, 6, 1));
 }
+
+// Keys typed while the sheet itself still holds the focus (just opened, or
+// its view just changed) act on the view that shows: the days in the
+// calendar, the hour on the wheels, never a day out of sight.
+TEST_F(DatePickerSheetTest, KeysBeforeThePickerHasFocusMoveTheViewThatShows)
+{
+    {
+        DatePickerSheetV2::Options o;
+        o.confirmOnChoose = true;
+        o.initialDate = at(2024, 6, 12);
+        o.onConfirm = [this](const QDateTime &v) { confirmed << v; };
+        auto task = showDatePickerSheetV2(home, std::move(o));
+        QWidget *first = QApplication::focusWidget();
+        ASSERT_TRUE(first);
+        QTest::keyClick(first, Qt::Key_Right);
+        pumpEvents(10);
+        press(Qt::Key_Return);
+        awaitTask(std::move(task));
+        EXPECT_EQ(confirmed, QList<QDateTime>({ at(2024, 6, 13) }));
+    }
+    confirmed.clear();
+    DatePickerSheetV2::Options o;
+    o.showTime = true;
+    o.initialDate = at(2024, 6, 3, 8, 5);
+    auto task = open(o);
+    clickDay({ 2024, 6, 7 });
+    ASSERT_EQ(picker()->mode(), DatePickerWidget::Mode::time);
+    // The moment before the wheels take the focus.
+    sheet()->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(sheet(), Qt::Key_Up);
+    pumpEvents(5);
+    EXPECT_EQ(picker()->currentValue().date(), QDate(2024, 6, 7)) << "the day out of sight stays";
+    EXPECT_NE(picker()->currentValue().time().hour(), 8) << "the hour on the wheels moved";
+    press(Qt::Key_Return);
+    awaitTask(std::move(task));
+    ASSERT_EQ(confirmed.size(), 1);
+    EXPECT_EQ(confirmed.first().date(), QDate(2024, 6, 7));
+}

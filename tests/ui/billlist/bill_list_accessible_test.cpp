@@ -106,6 +106,10 @@ TEST_F(BillListAccessibleTest, ARowOfARealListSpeaksItsSummaryAndItsActionsOpenT
     row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(waitFor([&] { return nav->depth() > depth; }));
     EXPECT_EQ(topName(), Routes::kBillPreviewSheetV2);
+    if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty()) {
+        pumpEvents(20);
+        host->grab().save(dir + QStringLiteral("/bill_row_detail.png"));
+    }
 }
 
 // Rows in batch form are check boxes and offer nothing to change; a group

@@ -447,7 +447,7 @@ TEST_F(InstallmentFlowTest, RefreshFailureKeepsRowsThenSettingsAndDeleteFollowOn
     EXPECT_FALSE(find(QStringLiteral("installment_settings_feeincount"))->isVisible());
     ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("installment_settings_dialog")));
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/installment/config").size() == 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return !detail->savingSettings(); })) << "the refused reply is handled";
     EXPECT_EQ(Installment::fromJson(rowsOf(InstallmentDao::kTable).at(0)).inCount, 1);
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_detail_options")));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_option_sheet_0")));

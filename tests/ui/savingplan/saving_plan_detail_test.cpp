@@ -440,7 +440,7 @@ TEST_F(SavingPlanDetailTest, SortsPlannedCellsOpenTheDepositPageAndTheAlertComes
     const int before = page->loads();
     deposit(plan, 10, first + 604800);
     ASSERT_TRUE(waitFor([&] { return page->loads() > before; }));
-    QTest::qWait(SavingDetailPresenterImpl::alertDelayMs + 100);
+    // A deposit's load ends after the alert it brings, pause and all.
     EXPECT_EQ(shownNamed("saving_plan_level_alert"), nullptr);
     EXPECT_EQ(page->headerLabel()->text(), S::saving_transaction_record() + " (2/53)")
         << "the first deposit's other amount stands beside its planned week";

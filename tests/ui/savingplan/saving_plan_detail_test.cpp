@@ -744,8 +744,10 @@ TEST_F(SavingPlanDetailTest, Pictures)
 
     Animations::setInstant(false);
     page->showDepositLevelAlert(S::saving_plan_level_4_b());
-    ASSERT_TRUE(waitShown("saving_plan_level_alert"));
-    QTest::qWait(250);
+    auto *burst = qobject_cast<DepositLevelConfettiWidget *>(waitShown("saving_plan_level_alert"));
+    ASSERT_TRUE(burst);
+    // The picture shows the burst under way, its particles out.
+    ASSERT_TRUE(waitFor([&] { return burst->isPlaying() && burst->particleCount() > 0; }));
     EXPECT_TRUE(host->grab().save(QDir(dir).filePath(QStringLiteral("level_alert.png"))));
     Animations::setInstant(true);
     ASSERT_TRUE(answer(true));

@@ -475,8 +475,7 @@ TEST_F(SubmitBillPresenterTest, AfterTheStoreComeBalancesThenThePushAndTheBillEv
     amount(*p, "100");
     ASSERT_TRUE(p->onSave(false));
     ASSERT_TRUE(finish(*p));
-    pumpEvents(DataSyncerV2::kPushDebounceMs);
-    // A loaded machine may take longer than the debounce to finish the push.
+    // The push follows the debounce; a loaded machine may take longer.
     pumpUntil([&] { return stored(lastSaved->id)->status == Bill::StatusSynced; }, 5000);
     for (auto &[n, l] : listeners)
         eventBus().removeListener(n, l);

@@ -6,6 +6,7 @@
 #include "modules/schedules.h"
 #include "server/server_fixture.h"
 #include "server/shelf_test_support.h"
+#include "support/await.h"
 
 #include <QDir>
 #include <QFile>
@@ -554,13 +555,7 @@ TEST_P(SchedulesTest, TheServerRunsTheDayWhenItStarts)
     c.setToken(ann->client.token());
     ann->client = c;
     // The start's run is on a thread of its own: wait for its bill.
-    bool arrived = false;
-    for (int i = 0; i < 3000 && !arrived; ++i) {
-        arrived = pulledPack(*ann, pack).size() == 1;
-        if (!arrived)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(pollUntil([&] { return pulledPack(*ann, pack).size() == 1; }, 30000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchedulesTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -4,6 +4,7 @@
 // that cannot protect them.
 #include "app/smtp_sender.h"
 #include "server/server_fixture.h"
+#include "support/await.h"
 #include "util/server_log.h"
 
 #include <QRegularExpression>
@@ -210,10 +211,13 @@ TEST_F(SmtpTest, ARelayWithoutStartTlsGetsNoPasswordAndNoCode)
         << s.commands.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(s.message.isEmpty());
     // The failure is logged by the mail thread once the dialogue ended.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ServerLog::recentForTest().filter(QStringLiteral("could not mail bob@example.org")).isEmpty()
-        && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pollUntil(
+        [] {
+            return !ServerLog::recentForTest()
+                        .filter(QStringLiteral("could not mail bob@example.org"))
+                        .isEmpty();
+        },
+        30000);
     const QStringList failures
         = ServerLog::recentForTest().filter(QStringLiteral("could not mail bob@example.org"));
     ASSERT_EQ(failures.size(), 1);

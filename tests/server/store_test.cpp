@@ -1,5 +1,6 @@
 #include "server/server_fixture.h"
 #include "store/migrations.h"
+#include "support/await.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -114,9 +115,7 @@ TEST_P(StoreTest, WritesReachTheSqliteFileWithoutARequestCheckpointing)
         });
     // Two thousand rows of a kilobyte: well past what the file held, and
     // far below what a writer would copy over by itself.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (QFileInfo(path).size() < before + 1000 * 1000 && std::chrono::steady_clock::now() < deadline)
-        QThread::msleep(20);
+    pollUntil([&] { return QFileInfo(path).size() >= before + 1000 * 1000; }, 60000);
     EXPECT_GE(QFileInfo(path).size(), before + 1000 * 1000);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -130,6 +131,20 @@ inline void pumpEvents(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// For work on threads of their own, where the caller runs no event loop (a
+// server's worker, a file growing): checks `done()` every few milliseconds
+// until it holds or the load-scaled `timeoutMs` passed; whether it holds.
+template<typename Pred> bool pollUntil(Pred done, int timeoutMs = 10000)
+{
+    ScaledDeadline deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.passed())
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 // Spins the event loop until `done()` holds or the load-scaled `timeoutMs`

@@ -32,8 +32,7 @@ public:
     // Uploads still finishing hold the client; they end before it goes.
     ~ErrorReports()
     {
-        for (int waited = 0; waited < 3000 && FireAndForget::running() > _baseline; waited += 10)
-            pumpEvents(10);
+        pumpUntil([&] { return FireAndForget::running() <= _baseline; }, 3000);
         OpenPanel::resetForTest();
     }
     ErrorReports(const ErrorReports &) = delete;

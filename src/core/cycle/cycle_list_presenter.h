@@ -5,6 +5,7 @@
 #include "core/kv/kv.h"
 #include "core/presenter/presenter.h"
 #include "core/session/session_context.h"
+#include "database/base_dao.h"
 
 #include <QList>
 #include <QPointer>
@@ -157,4 +158,52 @@ private:
     bool _localLoaded = false;
     quint64 _loadTicket = 0;
     std::optional<Failure> _failure;
+};
+
+// A cycle list over one table and one server list: the user's rows read in
+// an order, the server's list through `Api`, the table replaced through
+// `Dao`, and what is shown handed to a `View` (onGetList).
+template<typename T, typename Dao, typename Api, typename View>
+class CycleTablePresenter : public CycleListPresenter<T> {
+public:
+    using Rows = typename CycleListPresenter<T>::Rows;
+
+protected:
+    CycleTablePresenter(
+        View *view, const char *sortKey, const char *refreshKey, qint64 refreshMs, QObject *parent)
+        : CycleListPresenter<T>(sortKey, refreshKey, refreshMs, parent)
+        , _view(view)
+    {
+    }
+
+    // The user's rows of the table, ordered by `column`.
+    static QCoro::Task<Result<Rows>> readOrdered(QString userId, QString column, bool ascending)
+    {
+        typename Dao::ListOptions options;
+        options.orderCols = std::vector<OrderByCol> { { column, ascending } };
+        const QStringList wheres { QStringLiteral("userid") };
+        const QVariantList args { userId };
+        Dao dao;
+        auto read = tableResult(dao.listAll(wheres, args, options));
+        co_return co_await std::move(read);
+    }
+
+    QCoro::Task<APIResult<QList<T>>> fetchList(QString userId, QString sortValue) override
+    {
+        return Api().list(std::move(userId), std::move(sortValue));
+    }
+    QCoro::Task<> replaceTable(Rows rows) override
+    {
+        Dao dao;
+        auto write = dao.saveAll(std::move(rows), true);
+        co_await std::move(write);
+    }
+    void deliver(std::optional<Rows> list) override
+    {
+        if (_view)
+            _view->onGetList(std::move(list));
+    }
+
+private:
+    View *_view;
 };

@@ -90,7 +90,7 @@ BillBatchDeletePage::BillBatchDeletePage(QList<Bill> bills, QWidget *parent)
     b->addWidget(_listTitle);
     _list = new QListView(body);
     _list->setObjectName(QStringLiteral("batch_delete_list"));
-    _model = new PlainBillRowsModel({ .showDate = true, .fullDate = true }, this);
+    _model = new PlainBillRowsModel({ .showDate = true, .fullDate = true, .actions = false }, this);
     _list->setModel(_model);
     _list->setItemDelegate(new BillListDelegate(_list));
     _list->setFrameShape(QFrame::NoFrame);

@@ -3,6 +3,7 @@
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
 #include "ui/billfilter/plain_bill_rows_model.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billpreview/bill_preview_sheet.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
@@ -81,8 +82,23 @@ void AbsBillListByFilterSheet::paintItem(QPainter &p, const QRect &rect, int ind
 
 QString AbsBillListByFilterSheet::itemLabel(int index) const
 {
+    // As every bill row speaks: account, category, remark, type, amount.
     const Bill &b = items().at(index);
-    return b.getTitle() + QStringLiteral(" ") + formatMoney(b.money, b.type);
+    const BillRowData row
+        = PlainBillRowsModel::rowDataOf(b, { .showDate = true, .fullDate = _fullDate }, false);
+    return row.a11yLabel.isEmpty() ? b.getTitle() + QStringLiteral(" ") + formatMoney(b.money, b.type)
+                                   : row.a11yLabel;
+}
+
+QStringList AbsBillListByFilterSheet::itemActions(int index) const
+{
+    return billRowActionNames(
+        PlainBillRowsModel::rowDataOf(items().at(index), { .showDate = true, .fullDate = _fullDate }, false));
+}
+
+void AbsBillListByFilterSheet::runItemAction(int index, const QString &name)
+{
+    runBillRowAction(this, shownBill(items().at(index)), name);
 }
 
 void AbsBillListByFilterSheet::onItemTapped(int index)

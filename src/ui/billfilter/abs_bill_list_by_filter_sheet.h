@@ -42,6 +42,8 @@ protected:
     void paintItem(QPainter &p, const QRect &rect, int index) const override;
     QString itemLabel(int index) const override;
     void onItemTapped(int index) override;
+    QStringList itemActions(int index) const override;
+    void runItemAction(int index, const QString &name) override;
     QWidget *buildEmptyPlaceHolder() override;
 
 private:

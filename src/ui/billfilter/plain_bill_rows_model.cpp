@@ -40,7 +40,7 @@ BillRowData PlainBillRowsModel::rowDataOf(const Bill &b, Options o, bool last)
     options.withDivider = !last;
     options.withPrefixDot = false;
     options.canClick = false;
-    options.actions = false;
+    options.actions = o.actions;
     BillRowData d = makeBillItemRow(0, b, options);
     d.lastInGroup = last;
     return d;
@@ -64,8 +64,14 @@ QVariant PlainBillRowsModel::data(const QModelIndex &index, int role) const
         return b.money;
     case BillListModel::TimeRole:
         return b.time;
+    case Qt::AccessibleTextRole: {
+        // As every bill row speaks: account, category, remark, type, amount.
+        const BillRowData row = rowDataOf(b, _o, index.row() + 1 == rowCount());
+        if (!row.a11yLabel.isEmpty())
+            return row.a11yLabel;
+        return b.getTitle() + QStringLiteral(" ") + formatMoney(b.money, b.type);
+    }
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return b.getTitle() + QStringLiteral(" ") + formatMoney(b.money, b.type);
     default:
         return {};

@@ -9,6 +9,9 @@
 struct PlainBillRowsOptions {
     bool showDate = false;
     bool fullDate = false;
+    // The rows offer Edit and Delete on their bills (a list of bills that
+    // are not to be changed from here says no).
+    bool actions = true;
 };
 
 // Bills as list rows in exactly the order given (no groups, no folding of

@@ -172,6 +172,7 @@ BillRowData makeBillItemRow(
     d.border = options.border;
 
     // Accessibility.
+    d.actions = options.actions && !options.onCheckClicked && bill.type != Bill::BaoxiaoPack;
     const BillMoneyItems items = BillDataHelper::getDisplayMoney(bill);
     d.a11yLabel = A11ySemantics::billSummary(bill.getDescInfo().value_or(QString()), categoryName(bill),
         bill.remark.value_or(QString()), bill.type, items.realMoney);

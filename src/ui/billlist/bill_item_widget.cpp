@@ -1,14 +1,18 @@
 #include "ui/billlist/bill_item_widget.h"
 
 #include "generated/l10n/s/common.h"
+#include "ui/a11y/item_view_accessible.h"
+#include "ui/billfilter/plain_bill_rows_model.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 BillRowHooks &BillRowHooks::instance()
 {
@@ -142,23 +146,60 @@ void BillItemWidget::setChecked(bool checked)
     update();
 }
 
-QStringList BillItemWidget::spokenActionNames() const
+QStringList billRowActionNames(const BillRowData &row)
 {
-    if (_options.onCheckClicked || !_options.actions || bill().type == Bill::BaoxiaoPack
-        || _row.form == BillRowForm::Empty)
+    if (row.form != BillRowForm::Bill || !row.actions || row.prefix == BillRowPrefix::Check)
         return {};
     return { S::common_edit(), S::common_delete() };
 }
 
-void BillItemWidget::runSpokenAction(const QString &name)
+void runBillRowAction(QWidget *from, const Bill &bill, const QString &name)
 {
-    if (!spokenActionNames().contains(name))
-        return;
     const BillRowHooks &hooks = BillRowHooks::instance();
     if (name == S::common_edit() && hooks.editBill)
-        hooks.editBill(this, bill());
+        hooks.editBill(from, bill);
     else if (name == S::common_delete() && hooks.deleteBill)
-        hooks.deleteBill(this, bill());
+        hooks.deleteBill(from, bill);
+}
+
+void installBillRowActions(QAbstractItemView *view)
+{
+    const auto rowOf = [](const QModelIndex &index) -> std::optional<BillRowData> {
+        const QVariant v = index.data(BillListModel::RowRole);
+        if (!v.canConvert<BillRowData>())
+            return std::nullopt;
+        return v.value<BillRowData>();
+    };
+    ItemRowActions actions;
+    actions.names = [rowOf](const QModelIndex &index) {
+        const std::optional<BillRowData> row = rowOf(index);
+        return row && billAtIndex(index) ? billRowActionNames(*row) : QStringList();
+    };
+    QPointer<QAbstractItemView> from = view;
+    actions.run = [from, rowOf](const QModelIndex &index, const QString &name) {
+        const std::optional<BillRowData> row = rowOf(index);
+        const std::optional<Bill> bill = billAtIndex(index);
+        if (from && row && bill && billRowActionNames(*row).contains(name))
+            runBillRowAction(from, shownBill(*bill), name);
+    };
+    actions.checked = [rowOf](const QModelIndex &index) -> std::optional<bool> {
+        const std::optional<BillRowData> row = rowOf(index);
+        if (!row || row->form != BillRowForm::Bill || row->prefix != BillRowPrefix::Check)
+            return std::nullopt;
+        return row->checked;
+    };
+    setItemRowActions(view, std::move(actions));
+}
+
+QStringList BillItemWidget::spokenActionNames() const
+{
+    return billRowActionNames(_row);
+}
+
+void BillItemWidget::runSpokenAction(const QString &name)
+{
+    if (spokenActionNames().contains(name))
+        runBillRowAction(this, bill(), name);
 }
 
 QSize BillItemWidget::sizeHint() const

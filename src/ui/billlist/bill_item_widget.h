@@ -4,6 +4,8 @@
 #include "ui/base/dv_tappable.h"
 #include "ui/billlist/bill_item_row.h"
 
+class QAbstractItemView;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,6 +27,15 @@ void onBillRowTapped(QWidget *from, const Bill &bill, const BillItemOptions &opt
 // of two or more records its page, a pack of one that record's detail
 // sheet, any other bill its detail sheet (`withActions` shows its buttons).
 void openBillRow(QWidget *from, const Bill &bill, bool withActions = true);
+// The spoken actions a bill row offers ("Edit", "Delete"), in order: those
+// of a row made with actions, outside batch form, of a bill of its own.
+QStringList billRowActionNames(const BillRowData &row);
+// Runs one of them on `bill` through the installed hooks.
+void runBillRowAction(QWidget *from, const Bill &bill, const QString &name);
+// The rows a bill list view draws speak their summary and offer the row's
+// actions and, in batch form, their check state to assistive tools.
+void installBillRowActions(QAbstractItemView *view);
+
 // The check box of a batch row: asks `onPreCheckClicked`, then reports.
 // False when the change was refused.
 bool onBillRowCheckTapped(const Bill &bill, const BillItemOptions &options);

@@ -4,9 +4,11 @@
 #include "ui/base/dv_tappable.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/base/ui_base.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/colors_v2.h"
 
+#include <QAbstractItemView>
 #include <QPainterPath>
 #include <QTimer>
 
@@ -119,6 +121,13 @@ QStaticText BillRowTextCache::text(Slot slot, const QString &text, int maxWidth)
         return *e;
     const QString elided = QFontMetricsF(_fonts[slot]).elidedText(text, Qt::ElideRight, maxWidth);
     return insert(std::move(fitted), elided);
+}
+
+BillListDelegate::BillListDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+    if (auto *view = qobject_cast<QAbstractItemView *>(parent))
+        installBillRowActions(view);
 }
 
 BillRowStyle billRowStyle(const AppTheme &theme)

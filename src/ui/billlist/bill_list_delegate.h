@@ -152,7 +152,9 @@ void paintBillRow(QPainter &p, const QRect &rect, const BillRowData &row, const 
 class BillListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // Made for a view (its parent), the view's rows speak as bill rows and
+    // offer their actions to assistive tools.
+    explicit BillListDelegate(QObject *parent = nullptr);
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(

@@ -82,6 +82,7 @@ struct BillRowData {
     int planNumber = 0;
     bool toCome = false;
     // Accessibility.
+    bool actions = false; // the row offers Edit and Delete on its bill
     QString a11yLabel;
     QString a11yId; // "transaction_item_" and the trimmed remark, or empty
 

@@ -2,6 +2,7 @@
 
 #include "responsive/responsive.h"
 #include "ui/base/ui_base.h"
+#include "ui/billpreview/bill_preview_value_column.h"
 #include "ui/theme/theme_state.h"
 #include "ui/widget/image/network_image_wrapper.h"
 
@@ -17,15 +18,7 @@ namespace {
 constexpr int kPadH = 16;
 constexpr int kPadV = 14;
 constexpr int kLabelWidth = 110;
-constexpr int kLineGap = 4;
 
-TextStyle labelStyle()
-{
-    TextStyle s = currentTheme().text(TextRole::BodyMedium);
-    s.size = 14;
-    s.color = themeColor(ColorRole::SubtitleText);
-    return s;
-}
 TextStyle valueStyle(const BillPreviewContent::Row &row, int billType)
 {
     TextStyle s = currentTheme().text(TextRole::BodyMedium);
@@ -38,19 +31,20 @@ TextStyle valueStyle(const BillPreviewContent::Row &row, int billType)
     }
     return s;
 }
-TextStyle lineStyle(const BillPreviewContent::Row &row)
+// The value column: the small label is hint text on the hint colour at 15 %.
+BillPreviewValueLook valueLook(const BillPreviewContent::Row &row, int billType)
 {
-    TextStyle s = currentTheme().text(TextRole::BodySmall);
-    s.color = themeColor(ColorRole::Hint);
+    BillPreviewValueLook look;
+    look.value = valueStyle(row, billType);
+    look.line = currentTheme().text(TextRole::BodySmall);
+    look.line.color = themeColor(ColorRole::Hint);
     if (row.kind == BillPreviewContent::RowKind::Time)
-        s.size = 10.5;
-    return s;
-}
-QFont flagFont()
-{
-    TextStyle s = currentTheme().text(TextRole::BodySmall);
-    s.size = 11;
-    return s.font();
+        look.line.size = 10.5;
+    look.flagText = themeColor(ColorRole::Hint);
+    look.flagFill = look.flagText;
+    look.flagFill.setAlphaF(0.15);
+    look.flagRadius = 2;
+    return look;
 }
 } // namespace
 
@@ -71,14 +65,8 @@ BillPreviewRow::BillPreviewRow(BillPreviewContent::Row row, int billType, QWidge
 int BillPreviewRow::heightForWidth(int width) const
 {
     const int valueWidth = std::max(40, width - 2 * kPadH - kLabelWidth - (_row.arrow ? 16 : 0));
-    const QFontMetrics value(valueStyle(_row, _billType).font());
-    int h = value.boundingRect(QRect(0, 0, valueWidth, 10000), Qt::TextWordWrap, _row.value).height();
-    const QFontMetrics line(lineStyle(_row).font());
-    for (const QString &l : _row.lines)
-        h += kLineGap + line.boundingRect(QRect(0, 0, valueWidth, 10000), Qt::TextWordWrap, l).height();
-    if (_row.flagText)
-        h += kLineGap + QFontMetrics(flagFont()).height() + 4;
-    return std::max(h, QFontMetrics(labelStyle().font()).height()) + 2 * kPadV;
+    const int h = bill_preview_value::height(_row, valueWidth, valueLook(_row, _billType));
+    return std::max(h, QFontMetrics(bill_preview_value::labelStyle().font()).height()) + 2 * kPadV;
 }
 
 QSize BillPreviewRow::sizeHint() const
@@ -91,7 +79,7 @@ void BillPreviewRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const TextStyle label = labelStyle();
+    const TextStyle label = bill_preview_value::labelStyle();
     p.setFont(label.font());
     p.setPen(label.color);
     const QRect inner = rect().adjusted(kPadH, kPadV, -kPadH, -kPadV);
@@ -108,38 +96,7 @@ void BillPreviewRow::paintEvent(QPaintEvent *)
         right -= 16;
     }
     const QRect valueBox(inner.left() + kLabelWidth, inner.top(), right - inner.left() - kLabelWidth, 10000);
-    const TextStyle value = valueStyle(_row, _billType);
-    p.setFont(value.font());
-    p.setPen(value.color);
-    QRect used = p.fontMetrics().boundingRect(valueBox, Qt::AlignRight | Qt::TextWordWrap, _row.value);
-    p.drawText(valueBox, Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap, _row.value);
-    int y = used.bottom() + 1;
-    const TextStyle line = lineStyle(_row);
-    p.setFont(line.font());
-    p.setPen(line.color);
-    for (const QString &l : _row.lines) {
-        y += kLineGap;
-        const QRect box(valueBox.left(), y, valueBox.width(), 10000);
-        const QRect r = p.fontMetrics().boundingRect(box, Qt::AlignRight | Qt::TextWordWrap, l);
-        p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap, l);
-        y = r.bottom() + 1;
-    }
-    if (_row.flagText) {
-        y += kLineGap;
-        p.setFont(flagFont());
-        const QFontMetrics fm(p.font());
-        const int w = fm.horizontalAdvance(*_row.flagText) + 12;
-        const QRectF chip(valueBox.right() - w + 1, y, w, fm.height() + 4);
-        // The small label: hint text on the hint colour at 15 %.
-        const QColor hint = themeColor(ColorRole::Hint);
-        QColor tint = hint;
-        tint.setAlphaF(0.15);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tint);
-        p.drawRoundedRect(chip, 2, 2);
-        p.setPen(hint);
-        p.drawText(chip, Qt::AlignCenter, *_row.flagText);
-    }
+    bill_preview_value::paint(p, _row, valueBox, valueLook(_row, _billType));
 }
 
 BillPreviewImagesRow::BillPreviewImagesRow(
@@ -186,7 +143,7 @@ void BillPreviewImagesRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const TextStyle label = labelStyle();
+    const TextStyle label = bill_preview_value::labelStyle();
     p.setFont(label.font());
     p.setPen(label.color);
     p.drawText(rect().adjusted(kPadH, kPadV, 0, 0), Qt::AlignLeft | Qt::AlignTop, _label);

@@ -66,6 +66,29 @@ private:
 };
 } // namespace cycle_option_sheet_detail
 
+QCoro::Task<std::optional<int>> showCycleSortSheet(QWidget *context, QList<int> fields, QStringList texts,
+    int currentField, bool ascending, QString routeName)
+{
+    QList<CycleOption> rows;
+    for (int i = 0; i < fields.size(); ++i) {
+        CycleOption o;
+        o.text = texts.value(i);
+        o.marked = currentField == fields.at(i);
+        if (o.marked)
+            o.trailing = ascending ? QStringLiteral("↑") : QStringLiteral("↓");
+        rows << o;
+    }
+    CycleOptionSheetOptions options;
+    options.title = S::common_sort();
+    options.headerTitle = S::installment_sort_title();
+    options.headerSubtitle = S::installment_sort_subtitle();
+    options.routeName = std::move(routeName);
+    const std::optional<int> picked = co_await showCycleOptions(context, std::move(rows), std::move(options));
+    if (!picked || *picked < 0 || *picked >= fields.size())
+        co_return std::nullopt;
+    co_return fields.at(*picked);
+}
+
 QCoro::Task<std::optional<int>> showCycleOptions(
     QWidget *context, QList<CycleOption> rows, CycleOptionSheetOptions options)
 {

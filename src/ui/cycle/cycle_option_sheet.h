@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include <optional>
@@ -33,6 +34,12 @@ struct CycleOptionSheetOptions {
 // when it was closed another way.
 QCoro::Task<std::optional<int>> showCycleOptions(
     QWidget *context, QList<CycleOption> rows, CycleOptionSheetOptions options);
+
+// The sort sheet of a cycle list: the fields in menu order with their
+// texts, the current one marked with its direction. Gives the picked field,
+// none when it was closed another way.
+QCoro::Task<std::optional<int>> showCycleSortSheet(QWidget *context, QList<int> fields, QStringList texts,
+    int currentField, bool ascending, QString routeName);
 
 // A tall kit sheet with Cancel and Confirm in its header around `body`.
 // Confirm runs `onConfirm`, which closes the sheet itself (closeRouteOf)

@@ -53,14 +53,12 @@ void applyMoneyRule(QLineEdit *field)
         if (!field->isModified())
             *last = TextEditValue::withCaretAtEnd(field->text());
     });
+    // The page follows the field's text: a put-back text is announced, and
+    // the handler above takes it as the value before the next edit.
     QObject::connect(field, &QLineEdit::textEdited, field, [field, rules, last](const QString &proposed) {
-        const int caret = field->cursorPosition();
-        const TextEditValue result = applyFormatters(rules, *last, { proposed, caret, caret });
-        *last = result;
-        if (result.text != proposed) {
-            field->setText(result.text);
-            field->setCursorPosition(std::clamp(result.selectionExtent, 0, int(result.text.size())));
-        }
+        const TextEditValue result = applyFormattersToEdit(field, rules, *last, proposed, false);
+        if (result.text == proposed)
+            *last = result;
     });
 }
 

@@ -116,13 +116,7 @@ OptionEditItem::OptionEditItem(const QString &title, OptionEditItemOptions optio
 
 void OptionEditItem::onUserEdit(const QString &proposed)
 {
-    const int caret = _field->cursorPosition();
-    const TextEditValue result = applyFormatters(_formatters, _last, { proposed, caret, caret });
-    if (result.text != proposed) {
-        const QSignalBlocker block(_field);
-        _field->setText(result.text);
-        _field->setCursorPosition(std::clamp(result.selectionExtent, 0, int(result.text.size())));
-    }
+    const TextEditValue result = applyFormattersToEdit(_field, _formatters, _last, proposed);
     _last = result;
     if (_o.controller)
         _o.controller->setText(result.text);

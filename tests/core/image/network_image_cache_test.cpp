@@ -3,11 +3,11 @@
 #include "peer/stand_in_server.h"
 #include "support/await.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,8 +32,7 @@ struct CacheFixture : ::testing::Test {
         QObject guard;
         QObject::connect(&cache, &NetworkImageCache::ready, &guard, [&] { ++ready; });
         QObject::connect(&cache, &NetworkImageCache::failed, &guard, [&] { ++failed; });
-        for (int i = 0; i < 100 && ready == 0 && failed == 0; ++i)
-            pumpEvents(50);
+        pumpUntil([&] { return ready > 0 || failed > 0; }, 5000);
         return ready > 0;
     }
 
@@ -175,8 +174,13 @@ TEST_F(CacheFixture, FetchesWhoseDownloadsSettleTogetherEachGetTheirOwnBytes)
     QCoro::Task<std::optional<QByteArray>> other = cache.fetch(url("/other.png"));
     QCoro::Task<std::optional<QByteArray>> iconAgain = cache.fetch(url("/icon.png"));
     QCoro::Task<std::optional<QByteArray>> missing = cache.fetch(url("/missing.png"));
-    // Both answers arrive while the loop is busy, so they settle in one pass.
-    QThread::msleep(300);
+    // The requests go out; their answers arrive while this thread runs no
+    // event loop, so they settle in one pass once it runs again.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pollUntil([&] {
+        return server.requestsTo("/icon.png").size() == 1 && server.requestsTo("/other.png").size() == 1
+            && server.requestsTo("/missing.png").size() == 1;
+    })) << "the requests never reached the stand-in";
     EXPECT_EQ(awaitTask(std::move(icon)), QByteArray("PNGBYTES"));
     EXPECT_EQ(awaitTask(std::move(other)), QByteArray("OTHERBYTES"));
     EXPECT_EQ(awaitTask(std::move(iconAgain)), QByteArray("PNGBYTES"));

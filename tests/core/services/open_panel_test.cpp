@@ -90,8 +90,7 @@ TEST_F(OpenPanelTest, ScreenViewSkipsTheSamePathTwiceInARow)
     auto p = panel(options());
     for (const char *path : { "/home", "/home", "/stats", "/home" })
         p->screenView(path);
-    for (int i = 0; i < 100 && peer.events().size() < 3; ++i)
-        pumpEvents(20);
+    pumpUntil([&] { return peer.events().size() >= 3; }, 2000);
     const auto events = peer.events();
     ASSERT_EQ(events.size(), 3);
     EXPECT_EQ(events[0]["payload"]["name"], "screen_view");

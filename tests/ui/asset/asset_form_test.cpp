@@ -75,8 +75,7 @@ protected:
     // The form opens through its route; a loaded machine takes longer to show it.
     template<typename T> QPointer<T> openedForm() const
     {
-        for (int i = 0; i < 300 && !top<T>(); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return top<T>(); }, 3000);
         return top<T>();
     }
     template<typename T> T *find(QWidget *in, const char *name) const
@@ -105,8 +104,7 @@ protected:
     // Waits until the form has left the navigator.
     template<typename T> bool waitClosed(const QPointer<T> &form)
     {
-        for (int i = 0; i < 300 && form; ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return !form; }, 3000);
         return !form;
     }
     std::vector<Asset> stored() { return awaitTask(AssetDao().listAllAssets(uid, -1, std::nullopt, true)); }
@@ -257,8 +255,7 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
     QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
     ASSERT_TRUE(form);
     // The sheet may still be on its way in under load.
-    for (int i = 0; i < 300 && form && !form->isVisible(); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return !(form && !form->isVisible()); }, 3000);
     ASSERT_TRUE(form && form->isVisible());
     struct Row {
         const char *clear;
@@ -364,8 +361,7 @@ TEST_F(AssetFormTest, AFailedSaveKeepsTheCallersRecordAndTheForm)
     ASSERT_TRUE(form);
     type(form, "asset_name_input", QStringLiteral(" Two"));
     tap(find<ProcessButton>(form, "asset_save_button"));
-    for (int i = 0; i < 100 && form && form->isSaving(); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return !(form && form->isSaving()); }, 1000);
     ASSERT_TRUE(form) << "the form stays open";
     EXPECT_FALSE(form->isSaving());
     EXPECT_EQ(form->editAsset()->name, QStringLiteral("Cash"));

@@ -139,8 +139,7 @@ TEST(UiBuilding, DownloadedIconAppearsOnceItArrives)
     QSignalSpy ready(&NetworkImageCache::instance(), &NetworkImageCache::ready);
     // Before the download only the circle shows.
     EXPECT_EQ(paint().pixelColor(20, 20), QColor(Qt::black));
-    for (int i = 0; i < 100 && ready.isEmpty(); ++i)
-        pumpEvents(50);
+    pumpUntil([&] { return !ready.isEmpty(); }, 5000);
     ASSERT_FALSE(ready.isEmpty());
     EXPECT_EQ(paint().pixelColor(20, 20), QColor(Qt::green));
     EXPECT_EQ(paint().pixelColor(20, 2), QColor(Qt::black)); // ring outside the inner picture

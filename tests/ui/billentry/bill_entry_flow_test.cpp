@@ -19,6 +19,7 @@
 #include "peer/storage_peer.h"
 #include "support/scoped_clock.h"
 #include "ui/asset/detail/asset_detail_page.h"
+#include "ui/asset/submit/asset_grid_widget.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/billentry/bill_date_text.h"
 #include "ui/billentry/category/choose_category_grid_model.h"
@@ -425,6 +426,76 @@ TEST_F(BillEntryFlowTest, ACopyOfARefundedBillCanBeDeletedWithoutTouchingTheSour
     ASSERT_TRUE(sourceAfter.has_value() && sourceAfter->extra.has_value());
     EXPECT_EQ(sourceAfter->extra->refundid, refund.id);
     EXPECT_EQ(sourceAfter->packId, 77);
+}
+
+// The account chooser the entry page opens is used by keys alone, as tiles
+// and as a list: Tab reaches the accounts through shown stops only, the
+// current one is marked, the arrows move it and Enter chooses it.
+TEST_F(BillEntryFlowTest, TheAccountChooserIsUsedByKeysAsTilesAndAsAList)
+{
+    for (const int mode : { ChooseAssetSheetV2::kModeGrid, ChooseAssetSheetV2::kModeList }) {
+        const bool tiles = mode == ChooseAssetSheetV2::kModeGrid;
+        SCOPED_TRACE(tiles ? "tiles" : "list");
+        KV::saveUserInt(ChooseAssetSheetV2::modeKey(), mode);
+        recordExpire(ChooseAssetLoader::refreshKey());
+        SubmitBillPage *page = openEntry({});
+        ASSERT_NE(page, nullptr);
+        auto *chip = page->findChild<AddBillActionChip *>(QStringLiteral("account_picker"));
+        ASSERT_NE(chip, nullptr);
+        chip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chip, Qt::Key_Return);
+        ChooseAssetSheetV2 *sheet = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            sheet = accountSheetOn(nav);
+            return sheet && sheet->isVisible() && !sheet->loading() && sheet->items().size() > 1
+                && (!tiles || sheet->gridWidget());
+        }));
+        QWidget *accounts = tiles ? static_cast<QWidget *>(sheet->gridWidget()) : sheet->listView();
+        QStringList stops;
+        bool reached = QApplication::focusWidget() == accounts;
+        for (int i = 0; i < 16 && !reached; ++i) {
+            QWidget *from = QApplication::focusWidget() ? QApplication::focusWidget() : sheet;
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            ASSERT_NE(f, nullptr);
+            stops << f->objectName();
+            reached = f == accounts;
+            EXPECT_TRUE(f->isVisible()) << "a stop that is not shown: " << stops.join(' ').toStdString();
+        }
+        ASSERT_TRUE(reached) << stops.join(' ').toStdString();
+
+        qint64 expected = -2;
+        if (tiles) {
+            auto *grid = sheet->gridWidget();
+            QTest::keyClick(grid, Qt::Key_Home);
+            QTest::keyClick(grid, Qt::Key_Down);
+            ASSERT_TRUE(grid->cursor().has_value());
+            const AssetGridSection &s = grid->shownSections().at(grid->cursor()->section);
+            ASSERT_EQ(s.kind, AssetGridSection::Kind::accounts) << "Down leaves No Account for an account";
+            expected = s.assets.at(grid->cursor()->tile).assetId;
+        } else {
+            ListSheetView *list = sheet->listView();
+            EXPECT_TRUE(list->showsFocusRing()) << "the current row is marked";
+            const int first = list->currentIndex().row();
+            ASSERT_GE(first, 0);
+            QTest::keyClick(list, Qt::Key_Down);
+            ASSERT_EQ(list->currentIndex().row(), first + 1) << "Down moves to the next row";
+            const ChooseAssetItem &item = sheet->items().at(list->currentIndex().row());
+            ASSERT_TRUE(item.asset.has_value());
+            expected = item.asset->assetId;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return accountSheetOn(nav) == nullptr; })) << "Enter chooses and closes";
+        EXPECT_TRUE(waitFor([&] {
+            const Asset *chosen = page->presenter()->chooseAsset();
+            return chosen && chosen->assetId == expected;
+        })) << "chosen "
+            << (page->presenter()->chooseAsset() ? page->presenter()->chooseAsset()->assetId : -1)
+            << ", marked " << expected;
+        nav->pop();
+        ASSERT_TRUE(
+            waitFor([&] { return topEntry() == nullptr && !nav->top()->findChild<SubmitBillPage *>(); }));
+    }
 }
 
 TEST_F(BillEntryFlowTest, TheFullBalanceGoesIntoTheAmountWhileTheFeeInputIsOpen)

@@ -55,8 +55,7 @@ protected:
             &notifier, 5, host.get());
         page->setGeometry(host->rect());
         page->show();
-        for (int i = 0; i < 200 && page->loading(); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return !page->loading(); }, 2000);
         EXPECT_FALSE(page->loading());
         return page;
     }
@@ -139,8 +138,7 @@ TEST_F(BillEntryPartsTest, GridReloadsOnEventsAndDropsADeletedChoice)
     pumpEvents(50);
     EXPECT_EQ(cells(page).size(), 2);
     eventBus().sendEvent(QStringLiteral("category.update"), 0);
-    for (int i = 0; i < 100 && cells(page).size() < 3; ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return cells(page).size() >= 3; }, 1000);
     EXPECT_EQ(cells(page), (QList<qint64> { 1, 4, 5 }));
     EXPECT_EQ(chosen(), 3);
 
@@ -148,8 +146,7 @@ TEST_F(BillEntryPartsTest, GridReloadsOnEventsAndDropsADeletedChoice)
     awaitTask(DBProvider::db().run<void>(
         [](SqlConnection &c) { c.execute(QStringLiteral("DELETE FROM category WHERE id=3")); }));
     eventBus().sendEvent(QStringLiteral("category.delete"), QVariantList { 3, 0 });
-    for (int i = 0; i < 100 && chosen() != -1; ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return chosen() == -1; }, 1000);
     EXPECT_EQ(chosen(), -1);
     EXPECT_EQ(reported.last(), -1);
 }

@@ -13,6 +13,7 @@
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 #include "ui/widget/switch_button.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace {
@@ -63,12 +64,14 @@ TEST_F(BudgetManagePageTest, ShowsThePeriodAndSavesAnEditedWholeLimit)
     // Below the category sum is refused; above it the bar to save appears.
     QTest::mouseClick(page->fullCard(), Qt::LeftButton);
     answerDialog(QStringLiteral("100"));
-    EXPECT_TRUE(
-        shownToasts.contains(QStringLiteral("Total budget cannot be less than the sum of category budgets")));
+    EXPECT_TRUE(waitFor([&] {
+        return shownToasts.contains(
+            QStringLiteral("Total budget cannot be less than the sum of category budgets"));
+    }));
     EXPECT_FALSE(page->edited());
     QTest::mouseClick(page->fullCard(), Qt::LeftButton);
     answerDialog(QStringLiteral("800"));
-    ASSERT_TRUE(page->edited());
+    ASSERT_TRUE(waitFor([&] { return page->edited() && page->set().getFullBudget()->money == 800; }));
     EXPECT_DOUBLE_EQ(page->set().getFullBudget()->money, 800);
     EXPECT_TRUE(page->saveButton()->isVisibleTo(page));
     EXPECT_FALSE(page->refreshButton()->isVisibleTo(page));
@@ -116,7 +119,7 @@ TEST_F(BudgetManagePageTest, ASaveLeftBehindStillReachesTheLocalTable)
     QPointer<BudgetManagePage> page = openMarch();
     QTest::mouseClick(page->fullCard(), Qt::LeftButton);
     answerDialog(QStringLiteral("800"));
-    ASSERT_TRUE(page->edited());
+    ASSERT_TRUE(waitFor([&] { return page->edited() && page->set().getFullBudget()->money == 800; }));
     const qint64 stamp = homeBudgetRefreshProvider().value();
     server.setFault("/budget/submitv2", PeerFault::Delay, 1, 300);
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);
@@ -160,9 +163,10 @@ TEST_F(BudgetManagePageTest, CategoryLimitsTipOnceAndRowsSlideToDelete)
     EXPECT_TRUE(page->edited());
 
     // Drag the food row to the left, then tap Delete.
-    QTest::qWait(20);
     BudgetCategoryListView *list = page->categoryList();
-    ASSERT_EQ(list->model()->rowCount(), 2);
+    ASSERT_TRUE(waitFor([&] {
+        return list->model()->rowCount() == 2 && !list->visualRect(list->model()->index(0)).isEmpty();
+    }));
     const QRect row = list->visualRect(list->model()->index(0));
     QWidget *vp = list->viewport();
     QTest::mousePress(vp, Qt::LeftButton, {}, row.center());
@@ -238,10 +242,11 @@ TEST_F(BudgetManagePageTest, SignedOutShowsTheSampleReadOnly)
     EXPECT_GT(page->set().budgets.size(), 5);
     EXPECT_FALSE(page->refreshButton()->isVisibleTo(page));
     QTest::mouseClick(page->fullCard(), Qt::LeftButton);
-    QTest::qWait(50);
+    // A dialog would be on top once the click and what it posted ran.
+    QCoreApplication::processEvents();
     EXPECT_EQ(nav->top()->content(), page); // no dialog
-    QTest::qWait(20);
     BudgetCategoryListView *list = page->categoryList();
+    ASSERT_TRUE(waitFor([&] { return !list->visualRect(list->model()->index(0)).isEmpty(); }));
     const QRect row = list->visualRect(list->model()->index(0));
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseMove(list->viewport(), row.center() - QPoint(80, 0));

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 
 // A window with a navigator over a scratch database, the budget stand-in
 // and the app's routes, for driving pages with real input events.
@@ -37,7 +38,9 @@ protected:
         }));
         edit->setFocus();
         QTest::keyClicks(edit, text);
+        QPointer<QLineEdit> held = edit;
         QTest::keyClick(edit, Qt::Key_Return);
-        QTest::qWait(20);
+        // Enter answers and closes the dialog.
+        ASSERT_TRUE(this->waitFor([&] { return !held || !held->isVisible(); }));
     }
 };

@@ -59,7 +59,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return (w = find(name)) != nullptr && w->isVisible(); }))
             << name.toStdString();
         QTest::mouseClick(w, Qt::LeftButton);
-        QTest::qWait(20);
     }
 };
 
@@ -75,14 +74,15 @@ TEST_F(CardPagesTest, TabsFilterAndOptionsCopyAndDelete)
     EXPECT_EQ(all->text(), QStringLiteral("All(3)"));
 
     tap(QStringLiteral("card_type_tab_2"));
-    ASSERT_EQ(page->model()->rowCount(), 1);
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 1; })) << page->model()->rowCount();
     EXPECT_EQ(page->model()->cardAt(0).cardno, QStringLiteral("998877"));
 
     // The row's options: "Copy All".
     clickRow(page->listView(), 0);
     tap(QStringLiteral("card_copy_full"));
-    EXPECT_EQ(QApplication::clipboard()->text(),
-        QStringLiteral("Card Number: 998877\r\nBank: Post\r\nHolder: Amy"));
+    const QString copied = QStringLiteral("Card Number: 998877\r\nBank: Post\r\nHolder: Amy");
+    EXPECT_TRUE(waitFor([&] { return QApplication::clipboard()->text() == copied; }))
+        << QApplication::clipboard()->text().toStdString();
 
     // Delete after confirming: the last card of the type, so "All" again.
     clickRow(page->listView(), 0);

@@ -1,3 +1,4 @@
+#include "support/await.h"
 #include "ui/category/category_manage_item.h"
 
 #include "ui/common/arrow_indicator_right_widget.h"
@@ -6,6 +7,7 @@
 #include "ui/navigator/route.h"
 #include "ui/theme/theme_state.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ protected:
     template<typename W> W *page(W *w)
     {
         nav->pushPage(w, "manage");
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
         return w;
     }
 
@@ -81,9 +83,8 @@ TEST_F(CategoryManageItemTest, TheSubGridEndsWithAddSubcategoryAndTapsByClicksAn
 
     // The add cell opens the create page under the root.
     QTest::keyClick(grid, Qt::Key_Space);
-    QTest::qWait(10);
-    ASSERT_NE(nav->top(), nullptr);
-    EXPECT_EQ(nav->top()->name(), "CategorySubmitPage");
+    ASSERT_TRUE(pumpUntil([&] { return nav->top() && nav->top()->name() == "CategorySubmitPage"; }))
+        << (nav->top() ? nav->top()->name().toStdString() : std::string());
     EXPECT_EQ(subs.size(), 2);
 }
 

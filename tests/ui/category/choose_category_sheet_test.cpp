@@ -42,8 +42,7 @@ protected:
         sheet->setParent(host.get());
         sheet->setGeometry(host->rect());
         sheet->show();
-        for (int i = 0; i < 200 && sheet->loading(); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return !sheet->loading(); }, 2000);
         EXPECT_FALSE(sheet->loading());
         return sheet;
     }
@@ -145,8 +144,7 @@ TEST_F(ChooseCategorySheetTest, TheBookSwitchShowsTheBookAndReportsTheOneSwitche
     ASSERT_NE(sheet->bookAction(), nullptr);
     EXPECT_EQ(sheet->bookAction()->text(), QStringLiteral("日常"));
     sheet->onBookPicked(Book::fromJson(rowsOf(QStringLiteral("user_book2"), "bookid=6")[0]).value());
-    for (int i = 0; i < 100 && sheet->loading(); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return !sheet->loading(); }, 1000);
     EXPECT_EQ(sheet->bookAction()->text(), QStringLiteral("旅行"));
     EXPECT_EQ(ids(sheet), QList<qint64> { 11 });
     click(sheet, 0);
@@ -175,8 +173,7 @@ TEST_F(ChooseCategorySheetTest, TheBookSwitchOpensTheAppsBookChooserAndShowsTheP
     auto *sheet = new ChooseCategorySheetWidget(QStringLiteral("t"), 5, 2, 0, onSelect, { {}, true });
     nav->pushPage(sheet, "/");
     nav->show();
-    for (int i = 0; i < 200 && sheet->loading(); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return !sheet->loading(); }, 2000);
 
     QTest::mouseClick(sheet->bookAction(), Qt::LeftButton);
     pumpEvents(5);
@@ -184,8 +181,7 @@ TEST_F(ChooseCategorySheetTest, TheBookSwitchOpensTheAppsBookChooserAndShowsTheP
     auto *books = dynamic_cast<ChooseBookSheetV2 *>(nav->top()->content());
     ASSERT_NE(books, nullptr);
     nav->top()->setProgress(1);
-    for (int i = 0; i < 200 && books->loading(); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return !books->loading(); }, 2000);
     EXPECT_EQ(books->selectedIds(), QSet<qint64> { 5 });
     const auto row = std::find_if(books->items().begin(), books->items().end(), [](const Book &b) {
         return b.bookId == 6;
@@ -199,8 +195,7 @@ TEST_F(ChooseCategorySheetTest, TheBookSwitchOpensTheAppsBookChooserAndShowsTheP
     for (int i = 0; i < 200 && (nav->depth() > 1 || sheet->bookAction()->text() != QStringLiteral("旅行"));
          ++i)
         pumpEvents(10);
-    for (int i = 0; i < 200 && sheet->loading(); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return !sheet->loading(); }, 2000);
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(sheet->bookAction()->text(), QStringLiteral("旅行"));
     EXPECT_EQ(ids(sheet), QList<qint64> { 11 });

@@ -47,8 +47,7 @@ protected:
     template<typename Sheet> static void settle(Sheet *sheet)
     {
         pumpEvents(5);
-        for (int i = 0; i < 300 && sheet->loading(); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return !sheet->loading(); }, 3000);
         EXPECT_FALSE(sheet->loading());
     }
     template<typename Sheet> Sheet *topSheet()
@@ -494,8 +493,7 @@ TEST_F(ChoosersTest, AnEmptyTypeSheetOfflineSaysWhyAndRetries)
     auto *retry = error->findChild<QWidget *>(QStringLiteral("asset_type_sheet_retry_button"));
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
-    for (int i = 0; i < 300 && server.requestsTo("/asset/typelist").size() < 2; ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return server.requestsTo("/asset/typelist").size() >= 2; }, 3000);
     settle(types);
     pumpEvents(5);
     EXPECT_EQ(server.requestsTo("/asset/typelist").size(), 2);
@@ -528,8 +526,7 @@ TEST_F(ChoosersTest, BankSearchCoversEveryTypeAndDropsAStaleResult)
     // Typing settles into one search after the pause.
     banks->searchBox()->clear();
     QTest::keyClicks(banks->searchBox(), QStringLiteral("IC"));
-    for (int i = 0; i < 300 && banks->items().value(0).name != QStringLiteral("工商银行"); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return banks->items().value(0).name == QStringLiteral("工商银行"); }, 3000);
     ASSERT_EQ(banks->items().size(), 2);
     EXPECT_EQ(banks->items()[0].name, QStringLiteral("工商银行"));
 

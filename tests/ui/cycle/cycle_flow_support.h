@@ -4,6 +4,7 @@
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/dialog_v2.h"
 
+#include <QCoreApplication>
 #include <QListView>
 #include <QTest>
 #include <QWidget>
@@ -19,7 +20,8 @@ protected:
             << name.toStdString();
         w->setFocus(Qt::TabFocusReason);
         QTest::keyClick(w, key);
-        QTest::qWait(10);
+        // What the input posted runs before the caller looks.
+        QCoreApplication::processEvents();
     }
     // The one list view of the sheet on top with a row whose text contains `text`: chosen by keys.
     void chooseInTopList(const QString &text)
@@ -43,7 +45,8 @@ protected:
         list->setFocus(Qt::TabFocusReason);
         list->setCurrentIndex(row);
         QTest::keyClick(list, Qt::Key_Return);
-        QTest::qWait(10);
+        // What the input posted runs before the caller looks.
+        QCoreApplication::processEvents();
     }
     // A left click at the centre of the named control, sent to the window
     // as the mouse would: whatever widget lies on top there receives it.
@@ -54,7 +57,8 @@ protected:
             << name.toStdString();
         const QPoint at = w->mapTo(this->host.get(), w->rect().center());
         QTest::mouseClick(this->host->windowHandle(), Qt::LeftButton, {}, at);
-        QTest::qWait(10);
+        // What the input posted runs before the caller looks.
+        QCoreApplication::processEvents();
     }
     // Host and navigator at `size`, as a resized window.
     void resizeHost(QSize size)
@@ -79,6 +83,7 @@ protected:
         })) << name.toStdString();
         dialog->confirmButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(dialog->confirmButton(), Qt::Key_Space);
-        QTest::qWait(10);
+        // What the input posted runs before the caller looks.
+        QCoreApplication::processEvents();
     }
 };

@@ -34,6 +34,7 @@
 #include "ui/widget/refreshbutton/dv_refresh_appbar_button.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -108,7 +109,7 @@ protected:
             << field.toStdString();
         edit->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(edit, text);
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
     }
     void typeConfirmCode()
     {
@@ -139,12 +140,13 @@ protected:
             themes << kThemeIdDark;
         for (const QString &theme : themes) {
             ThemeState::instance().setThemeId(theme);
-            QTest::qWait(80);
+            // Colours are read at paint time; what the change posted runs first.
+            QCoreApplication::processEvents();
             host->grab().save(
                 dir + QLatin1Char('/') + name + (theme == kThemeIdDark ? "_dark" : "_light") + ".png");
         }
         ThemeState::instance().setThemeId(kThemeIdLight);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
     }
     InstallmentListPage *openTab()
     {
@@ -445,7 +447,7 @@ TEST_F(InstallmentFlowTest, RefreshFailureKeepsRowsThenSettingsAndDeleteFollowOn
     EXPECT_FALSE(find(QStringLiteral("installment_settings_feeincount"))->isVisible());
     ASSERT_NO_FATAL_FAILURE(confirmDialog(QStringLiteral("installment_settings_dialog")));
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/installment/config").size() == 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return !detail->savingSettings(); })) << "the refused reply is handled";
     EXPECT_EQ(Installment::fromJson(rowsOf(InstallmentDao::kTable).at(0)).inCount, 1);
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_detail_options")));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_option_sheet_0")));
@@ -465,7 +467,6 @@ TEST_F(InstallmentFlowTest, RefreshFailureKeepsRowsThenSettingsAndDeleteFollowOn
     EXPECT_EQ(server.requestsTo("/installment/delete").size(), 0u) << "nothing before the code";
     ASSERT_NO_FATAL_FAILURE(typeConfirmCode());
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/installment/delete").size() == 1; }));
-    QTest::qWait(50);
     ASSERT_TRUE(waitFor([&] { return topName() == Routes::kInstallmentDetail; }));
     EXPECT_EQ(rowsOf(InstallmentDao::kTable).size(), 1u);
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("installment_detail_options")));

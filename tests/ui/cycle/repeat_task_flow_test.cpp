@@ -31,6 +31,7 @@
 #include "ui/v2/components/input_v2.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -116,12 +117,13 @@ protected:
             return;
         for (const QString &theme : { kThemeIdLight, kThemeIdDark }) {
             ThemeState::instance().setThemeId(theme);
-            QTest::qWait(50);
+            // Colours are read at paint time; what the change posted runs first.
+            QCoreApplication::processEvents();
             host->grab().save(
                 dir + QLatin1Char('/') + name + (theme == kThemeIdDark ? "_dark" : "_light") + ".png");
         }
         ThemeState::instance().setThemeId(kThemeIdLight);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
     }
 
     // The date the card of a monthly task on the 15th, starting today, names.

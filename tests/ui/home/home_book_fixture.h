@@ -73,8 +73,7 @@ protected:
     // Until the page's background reload has shown `done` (five seconds at most).
     void waitUntil(const std::function<bool()> &done)
     {
-        for (int i = 0; i < 500 && !done(); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return done(); }, 5000);
     }
 
     ScopedTimeZone zone { kBerlinTz };

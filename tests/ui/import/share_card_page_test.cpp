@@ -127,8 +127,7 @@ TEST_F(ShareCardPageTest, DataAndThemePressesChangeTheCardAndTheSavedPictureMatc
     ASSERT_EQ(shared.size(), 2);
     EXPECT_EQ(mimes.first(), "image/png");
     EXPECT_TRUE(QImage::fromData(shared.first(), "PNG").width() > 0);
-    for (int waited = 0; waited < 5000 && tracked().size() < 4; waited += 20)
-        pumpEvents(20);
+    pumpUntil([&] { return tracked().size() >= 4; }, 5000);
     EXPECT_EQ(
         tracked(), QStringList({ "save/darkblue", "save/darkblue", "share/darkblue", "share/darkblue" }));
 }

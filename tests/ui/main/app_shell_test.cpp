@@ -132,8 +132,7 @@ TEST(AppShell, TheProxyStepRoutesTheOtherClientsThroughTheUsersProxy)
     QObject::connect(&cache, &NetworkImageCache::ready, [&] { done = true; });
     QObject::connect(&cache, &NetworkImageCache::failed, [&] { done = true; });
     cache.request(target.baseUrl() + QStringLiteral("/cover.jpg"));
-    for (int i = 0; i < 100 && !done; ++i)
-        pumpEvents(50);
+    pumpUntil([&] { return done; }, 5000);
 
     ServerHostConfig::setServerProxy(QString());
     ApiEnvironment::install(ApiEnvironment::defaults());

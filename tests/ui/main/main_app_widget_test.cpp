@@ -64,8 +64,9 @@ TEST(MainAppWidget, WithoutALockTheFirstFrameTracksTheStartAndQuickOpens)
     pumpEvents(5);
     EXPECT_EQ(page.lockScreen(), nullptr);
     EXPECT_EQ(f.log, QStringList({ "channel", "lock settings", "app_start quick_open" }));
-    pumpEvents(MainAppWidget::kQuickOpenDelayMs + 50);
-    EXPECT_EQ(f.log.last(), "new bill");
+    EXPECT_TRUE(pumpUntil([&] { return !f.log.isEmpty() && f.log.last() == "new bill"; },
+        MainAppWidget::kQuickOpenDelayMs + 2000))
+        << f.log.join(',').toStdString();
 }
 
 TEST(MainAppWidget, AnExternalOpeningWithinTheDelayCancelsQuickOpen)
@@ -96,9 +97,10 @@ TEST(MainAppWidget, ALockShowsAtOnceAndQuickOpenWaitsForASuccessfulUnlock)
     EXPECT_NE(page.lockScreen(), nullptr) << "a failed unlock keeps the lock";
     EXPECT_FALSE(f.log.contains("new bill"));
     f.finishUnlock(true);
-    pumpEvents(MainAppWidget::kQuickOpenDelayMs + 50);
+    EXPECT_TRUE(pumpUntil([&] { return !f.log.isEmpty() && f.log.last() == "new bill"; },
+        MainAppWidget::kQuickOpenDelayMs + 2000))
+        << f.log.join(',').toStdString();
     EXPECT_EQ(page.lockScreen(), nullptr);
-    EXPECT_EQ(f.log.last(), "new bill");
 }
 
 TEST(MainAppWidget, ResumingRelocksOnlyAfterMoreThanAMinuteAndAnAccountChangeRelocks)
@@ -134,11 +136,14 @@ TEST(MainAppWidget, ADamagedDatabaseStopsSyncThenOffersTheRepair)
         f.damaged = damaged;
         MainAppWidget page(f.hooks());
         page.show();
-        pumpEvents(MainAppWidget::kCheckDbDelayMs + 200);
         const QStringList expected
             = damaged ? QStringList({ "interrupt sync", "repair dialog" }) : QStringList();
-        QStringList tail = f.log.filter(QRegularExpression("sync|repair"));
-        EXPECT_EQ(tail, expected) << damaged;
+        const auto tail = [&] { return f.log.filter(QRegularExpression("sync|repair")); };
+        if (damaged)
+            pumpUntil([&] { return tail() == expected; }, MainAppWidget::kCheckDbDelayMs + 5000);
+        else
+            pumpEvents(MainAppWidget::kCheckDbDelayMs + 200); // nothing comes once the check's time passed
+        EXPECT_EQ(tail(), expected) << damaged;
     }
 }
 

@@ -72,7 +72,8 @@ TEST_F(WideHomePagedFlowTest, ScrollingReadsEveryDayInOrderUnderTheMonthsTotalsA
         QScrollBar *bar = list->view()->verticalScrollBar();
         bar->setValue(bar->maximum());
         ASSERT_TRUE(waitFor([&] { return !list->reading(); }));
-        QTest::qWait(10);
+        // The rows read lay out before the next scroll to the bottom.
+        list->view()->doItemsLayout();
     }
     QList<qint64> shown;
     for (const Bill &b : list->model()->list().bills())

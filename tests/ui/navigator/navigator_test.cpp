@@ -167,8 +167,7 @@ TEST_F(NavigatorTest, StackedOverlaysDimThePageOnce)
         EXPECT_EQ(dimmed[i].name(), dimmed[0].name()) << i + 1 << " overlays";
     nav->pop();
     nav->pop();
-    for (int i = 0; i < 500 && nav->routes().size() > 2; ++i)
-        QTest::qWait(10);
+    pumpUntil([&] { return nav->routes().size() <= 2; }, 5000);
     ASSERT_EQ(nav->routes().size(), 2);
     EXPECT_EQ(corner().name(), dimmed[0].name()) << "the one left dims again";
 }

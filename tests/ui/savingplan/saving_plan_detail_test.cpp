@@ -440,7 +440,7 @@ TEST_F(SavingPlanDetailTest, SortsPlannedCellsOpenTheDepositPageAndTheAlertComes
     const int before = page->loads();
     deposit(plan, 10, first + 604800);
     ASSERT_TRUE(waitFor([&] { return page->loads() > before; }));
-    QTest::qWait(SavingDetailPresenterImpl::alertDelayMs + 100);
+    // A deposit's load ends after the alert it brings, pause and all.
     EXPECT_EQ(shownNamed("saving_plan_level_alert"), nullptr);
     EXPECT_EQ(page->headerLabel()->text(), S::saving_transaction_record() + " (2/53)")
         << "the first deposit's other amount stands beside its planned week";
@@ -760,8 +760,10 @@ TEST_F(SavingPlanDetailTest, Pictures)
 
     Animations::setInstant(false);
     page->showDepositLevelAlert(S::saving_plan_level_4_b());
-    ASSERT_TRUE(waitShown("saving_plan_level_alert"));
-    QTest::qWait(250);
+    auto *burst = qobject_cast<DepositLevelConfettiWidget *>(waitShown("saving_plan_level_alert"));
+    ASSERT_TRUE(burst);
+    // The picture shows the burst under way, its particles out.
+    ASSERT_TRUE(waitFor([&] { return burst->isPlaying() && burst->particleCount() > 0; }));
     EXPECT_TRUE(host->grab().save(QDir(dir).filePath(QStringLiteral("level_alert.png"))));
     Animations::setInstant(true);
     ASSERT_TRUE(answer(true));

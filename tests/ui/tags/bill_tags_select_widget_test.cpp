@@ -126,8 +126,7 @@ TEST_F(BillTagsSelectTest, SearchingWaitsForTheTypingToStopAndOffersToAddANewNam
     ASSERT_TRUE(body->search()->addRow()->isVisible());
     EXPECT_TRUE(body->search()->addRow()->label().contains(QStringLiteral("\"texx\"")));
     QTest::mouseClick(body->search()->addRow(), Qt::LeftButton);
-    for (int i = 0; i < 100 && !field->text().isEmpty(); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return field->text().isEmpty(); }, 1000);
     pumpEvents(300);
     // The new tag is stored and listed, not chosen.
     EXPECT_TRUE(field->text().isEmpty());

@@ -4,6 +4,7 @@
 #include "ui/tags/tag_widget.h"
 #include "ui/theme/theme_state.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ TEST_F(TagWidgetTest, AGroupCardShowsItsChipsAndTheAddChip)
     TagGroupWithListWidget card(trips, {}, [&](const Tag &t) { tapped << t.id; });
     card.resize(300, card.heightForWidth(300));
     card.show();
-    QTest::qWait(1);
+    QCoreApplication::processEvents();
     EXPECT_EQ(card.findChildren<TagWidget *>().size(), 12);
     EXPECT_EQ(card.findChild<TagGroupMoreButton *>(), nullptr);
     // The chips wrap onto several lines.

@@ -271,8 +271,7 @@ TEST(ThemeState, AChangeAnimatesToTheTargetAndARetargetEndsOnTheNewOne)
     // Changing again before the first change ends heads for the newest choice.
     state.setThemeId("white");
     EXPECT_TRUE(state.animating());
-    for (int i = 0; i < 80 && state.animating(); ++i)
-        pumpEvents(25);
+    pumpUntil([&] { return !state.animating(); }, 2000);
     EXPECT_FALSE(state.animating());
     Animations::setInstant(true);
     QObject::disconnect(conn);

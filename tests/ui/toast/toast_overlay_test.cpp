@@ -36,11 +36,9 @@ TEST(ToastOverlay, NewToastsJoinTheShownOnesAndEachLeavesAfterItsTime)
 
     // Each leaves after its own time; the margins keep a loaded machine from
     // deciding the order.
-    for (int i = 0; i < 60 && overlay->visibleTexts().size() > 1; ++i)
-        pumpEvents(25);
+    pumpUntil([&] { return !(overlay->visibleTexts().size() > 1); }, 1500);
     EXPECT_EQ(overlay->visibleTexts(), QStringList({ "second" }));
-    for (int i = 0; i < 200 && !overlay->visibleTexts().isEmpty(); ++i)
-        pumpEvents(25);
+    pumpUntil([&] { return overlay->visibleTexts().isEmpty(); }, 5000);
     EXPECT_TRUE(overlay->visibleTexts().isEmpty());
 }
 
@@ -102,8 +100,7 @@ TEST(ToastOverlay, AMessageStillOnScreenIsNotStackedAgainButMayShowOnceItLeaves)
     overlay->showToast(request("offline", 40));
     EXPECT_EQ(overlay->visibleTexts(), QStringList({ "offline", "other" }));
 
-    for (int i = 0; i < 200 && overlay->visibleTexts().contains("offline"); ++i)
-        pumpEvents(25);
+    pumpUntil([&] { return !(overlay->visibleTexts().contains("offline")); }, 5000);
     ASSERT_EQ(overlay->visibleTexts(), QStringList({ "other" }));
     overlay->showToast(request("offline", 5000));
     EXPECT_EQ(overlay->visibleTexts(), QStringList({ "other", "offline" }));

@@ -85,8 +85,7 @@ protected:
         std::optional<QVariant> result;
         QObject::connect(route, &Route::closed, route, [&result](const QVariant &v) { result = v; });
         nav->push(route);
-        for (int waited = 0; waited < ms && !result; waited += 20)
-            QTest::qWait(20);
+        pumpUntil([&] { return result.has_value(); }, ms);
         return result;
     }
 

@@ -1,9 +1,7 @@
 #include "core/cycle/installment/installment_list_presenter_impl.h"
 
 #include "core/functions.h"
-#include "core/network/api/installment_api.h"
 #include "database/category_dao.h"
-#include "database/installment_dao.h"
 #include "database/tag_dao.h"
 
 #include <map>
@@ -56,8 +54,7 @@ QCoro::Task<std::vector<Installment>> attachRecords(std::vector<Installment> pla
 } // namespace installment_list_detail
 
 InstallmentListPresenterImpl::InstallmentListPresenterImpl(InstallmentListView *view, QObject *parent)
-    : CycleListPresenter(kSortKey, kRefreshKey, kRefreshMs, parent)
-    , _view(view)
+    : CycleTablePresenter(view, kSortKey, kRefreshKey, kRefreshMs, parent)
 {
 }
 
@@ -82,12 +79,7 @@ QString InstallmentListPresenterImpl::orderColumn(int type)
 QCoro::Task<Result<std::vector<Installment>>> InstallmentListPresenterImpl::loadFromDB(
     QString userId, SortFilter sort)
 {
-    InstallmentDao::ListOptions options;
-    options.orderCols = std::vector<OrderByCol> { { orderColumn(sort.field), sort.ascending } };
-    const QStringList wheres { QStringLiteral("userid") };
-    const QVariantList args { userId };
-    InstallmentDao dao;
-    auto read = tableResult(dao.listAll(wheres, args, options));
+    auto read = readOrdered(std::move(userId), orderColumn(sort.field), sort.ascending);
     Result<std::vector<Installment>> rows = co_await std::move(read);
     if (!rows)
         co_return rows;
@@ -99,23 +91,4 @@ QCoro::Task<Result<std::vector<Installment>>> InstallmentListPresenterImpl::read
     QString userId, SortFilter sort)
 {
     return loadFromDB(std::move(userId), sort);
-}
-
-QCoro::Task<APIResult<QList<Installment>>> InstallmentListPresenterImpl::fetchList(
-    QString userId, QString sortValue)
-{
-    return InstallmentAPI().list(std::move(userId), std::move(sortValue));
-}
-
-QCoro::Task<> InstallmentListPresenterImpl::replaceTable(Rows rows)
-{
-    InstallmentDao dao;
-    auto write = dao.saveAll(std::move(rows), true);
-    co_await std::move(write);
-}
-
-void InstallmentListPresenterImpl::deliver(std::optional<std::vector<Installment>> list)
-{
-    if (_view)
-        _view->onGetList(std::move(list));
 }

@@ -2,6 +2,8 @@
 
 #include "common/records/installment.h"
 #include "core/cycle/cycle_list_presenter.h"
+#include "core/network/api/installment_api.h"
+#include "database/installment_dao.h"
 
 #include <optional>
 #include <vector>
@@ -16,7 +18,8 @@ public:
 
 // The signed-in user's instalment plans, loaded by the cycle lists' rule
 // with a refresh time of 2 hours.
-class InstallmentListPresenterImpl : public CycleListPresenter<Installment> {
+class InstallmentListPresenterImpl
+    : public CycleTablePresenter<Installment, InstallmentDao, InstallmentAPI, InstallmentListView> {
 public:
     static constexpr const char *kSortKey = "installment_sort";
     static constexpr const char *kRefreshKey = "installment_ref_time_";
@@ -41,10 +44,4 @@ public:
 
 protected:
     QCoro::Task<Result<Rows>> readLocal(QString userId, SortFilter sort) override;
-    QCoro::Task<APIResult<QList<Installment>>> fetchList(QString userId, QString sortValue) override;
-    QCoro::Task<> replaceTable(Rows rows) override;
-    void deliver(std::optional<Rows> list) override;
-
-private:
-    InstallmentListView *_view;
 };

@@ -2,6 +2,8 @@
 
 #include "common/records/repeat_task.h"
 #include "core/cycle/cycle_list_presenter.h"
+#include "core/network/api/repeat_task_api.h"
+#include "database/repeat_task_dao.h"
 
 #include <optional>
 #include <vector>
@@ -17,7 +19,8 @@ public:
 // The signed-in user's repeat tasks, loaded by the cycle lists' rule with a
 // refresh time of 2 hours. Shown rows with a workday rule bring the holiday
 // calendar up to date.
-class RepeatTaskListPresenterImpl : public CycleListPresenter<RepeatTask> {
+class RepeatTaskListPresenterImpl
+    : public CycleTablePresenter<RepeatTask, RepeatTaskDao, RepeatTaskAPI, RepeatTaskListView> {
 public:
     static constexpr const char *kSortKey = "repeattask_sort";
     static constexpr const char *kRefreshKey = "repeat_ref_time_";
@@ -43,11 +46,5 @@ public:
 
 protected:
     QCoro::Task<Result<Rows>> readLocal(QString userId, SortFilter sort) override;
-    QCoro::Task<APIResult<QList<RepeatTask>>> fetchList(QString userId, QString sortValue) override;
-    QCoro::Task<> replaceTable(Rows rows) override;
-    void deliver(std::optional<Rows> list) override;
     QCoro::Task<> afterShown(Rows rows) override;
-
-private:
-    RepeatTaskListView *_view;
 };

@@ -85,6 +85,41 @@ void AssetListPageKit::listPressed(QListView *view)
     markFocus(view, false);
 }
 
+bool AssetListPageKit::slideKey(
+    AssetListModel *model, const QKeyEvent *e, const std::function<void(int, int)> &run)
+{
+    const int open = model->openSlideRow();
+    if (open < 0)
+        return false;
+    const AssetListRow &row = model->rowAt(open);
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        model->closeSlide();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Backtab:
+        model->setSlideFocus(std::max(0, row.slideFocus - 1));
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+        model->setSlideFocus(row.slideFocus + 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        const int action = std::max(0, row.slideFocus);
+        // The actions close before the chosen one runs.
+        model->closeSlide();
+        if (run)
+            run(open, action);
+        return true;
+    }
+    default:
+        model->closeSlide();
+        return false;
+    }
+}
+
 bool AssetListPageKit::listKey(QListView *view, AssetListModel *model, const QKeyEvent *e,
     const std::function<void(const QModelIndex &)> &open)
 {

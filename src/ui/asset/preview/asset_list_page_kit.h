@@ -54,6 +54,11 @@ void listFocusIn(QListView *view, AssetListModel *model, Qt::FocusReason reason)
 void listPressed(QListView *view);
 bool listKey(QListView *view, AssetListModel *model, const QKeyEvent *e,
     const std::function<void(const QModelIndex &)> &open);
+// The keys of a row whose actions are open: Escape closes them, Left and
+// Right move between them, Enter or Space runs the marked one
+// (`run(row, action)`, after they closed); any other key closes them and
+// says it was not used.
+bool slideKey(AssetListModel *model, const QKeyEvent *e, const std::function<void(int, int)> &run);
 // Tab goes through the page as it reads: the controls of `bar` in order, the
 // cards above the first account, the list, then the cards below it. The
 // cards are made again with the rows, which would put them last.

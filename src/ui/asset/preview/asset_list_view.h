@@ -142,28 +142,8 @@ protected:
             QListView::keyPressEvent(e);
             return;
         }
-        const AssetListRow &row = _model->rowAt(open);
-        switch (e->key()) {
-        case Qt::Key_Escape:
-            _model->closeSlide();
-            return;
-        case Qt::Key_Left:
-        case Qt::Key_Backtab:
-            _model->setSlideFocus(std::max(0, row.slideFocus - 1));
-            return;
-        case Qt::Key_Right:
-        case Qt::Key_Tab:
-            _model->setSlideFocus(row.slideFocus + 1);
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            runAction(open, std::max(0, row.slideFocus));
-            return;
-        default:
-            _model->closeSlide();
+        if (!AssetListPageKit::slideKey(_model, e, [this](int row, int action) { runAction(row, action); }))
             QListView::keyPressEvent(e);
-        }
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "generated/l10n/s.h"
 #include "ui/a11y/a11y_semantics.h"
 #include "ui/base/ui_base.h"
+#include "ui/billpreview/bill_preview_value_column.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/bill_list_sheets/colors.h"
 
@@ -15,23 +16,11 @@ namespace {
 constexpr int kPadH = 16;
 constexpr int kPadV = 12;
 constexpr int kGap = 20;
-constexpr int kLineGap = 4;
 constexpr int kBoxPad = 8;
 
 TextStyle labelStyle()
 {
-    TextStyle s = currentTheme().text(TextRole::BodyMedium);
-    s.size = 14;
-    s.color = themeColor(ColorRole::SubtitleText);
-    return s;
-}
-TextStyle totalStyle(int billType)
-{
-    TextStyle s = currentTheme().text(TextRole::BodyMedium);
-    s.size = 16;
-    s.weight = 700;
-    s.color = getBillColor(billType, isDarkTheme());
-    return s;
+    return bill_preview_value::labelStyle();
 }
 TextStyle smallStyle()
 {
@@ -39,11 +28,21 @@ TextStyle smallStyle()
     s.color = themeColor(ColorRole::Hint);
     return s;
 }
-QFont flagFont()
+// The total in the bill's colour, the small lines, the flag on the accent
+// colour at 12 %.
+BillPreviewValueLook moneyLook(int billType)
 {
-    TextStyle s = currentTheme().text(TextRole::BodySmall);
-    s.size = 11;
-    return s.font();
+    BillPreviewValueLook look;
+    look.value = currentTheme().text(TextRole::BodyMedium);
+    look.value.size = 16;
+    look.value.weight = 700;
+    look.value.color = getBillColor(billType, isDarkTheme());
+    look.line = smallStyle();
+    look.flagText = themeColor(ColorRole::AccentV2);
+    look.flagFill = look.flagText;
+    look.flagFill.setAlphaF(0.12);
+    look.flagRadius = 4;
+    return look;
 }
 
 // The value column of the block: right of the label and the gap.
@@ -76,15 +75,7 @@ QString BillPreviewV2MoneyBlock::spokenLabel() const
 
 int BillPreviewV2MoneyBlock::heightForWidth(int width) const
 {
-    const int w = valueWidth(width, _row.label);
-    int h = QFontMetrics(totalStyle(_billType).font())
-                .boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, _row.value)
-                .height();
-    const QFontMetrics small(smallStyle().font());
-    for (const QString &l : _row.lines)
-        h += kLineGap + small.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, l).height();
-    if (_row.flagText)
-        h += kLineGap + QFontMetrics(flagFont()).height() + 4;
+    const int h = bill_preview_value::height(_row, valueWidth(width, _row.label), moneyLook(_billType));
     return std::max(kMinHeight, h + 2 * kPadV);
 }
 
@@ -105,41 +96,10 @@ void BillPreviewV2MoneyBlock::paintEvent(QPaintEvent *)
     p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, _row.label);
 
     const int w = valueWidth(width(), _row.label);
-    const QRect column(inner.right() - w + 1, inner.top(), w, 10000);
-    const TextStyle total = totalStyle(_billType);
     // The column is centred on the block when it is shorter than it.
     const int contentHeight = heightForWidth(width()) - 2 * kPadV;
-    int y = inner.top() + std::max(0, (inner.height() - contentHeight) / 2);
-    p.setFont(total.font());
-    p.setPen(total.color);
-    QRect box(column.left(), y, column.width(), 10000);
-    QRect used = p.fontMetrics().boundingRect(box, Qt::AlignRight | Qt::TextWordWrap, _row.value);
-    p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap, _row.value);
-    y = used.bottom() + 1;
-    const TextStyle small = smallStyle();
-    p.setFont(small.font());
-    p.setPen(small.color);
-    for (const QString &l : _row.lines) {
-        y += kLineGap;
-        box = QRect(column.left(), y, column.width(), 10000);
-        used = p.fontMetrics().boundingRect(box, Qt::AlignRight | Qt::TextWordWrap, l);
-        p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap, l);
-        y = used.bottom() + 1;
-    }
-    if (_row.flagText) {
-        y += kLineGap;
-        p.setFont(flagFont());
-        const QFontMetrics fm(p.font());
-        const int chipWidth = fm.horizontalAdvance(*_row.flagText) + 12;
-        const QRectF chip(column.right() - chipWidth + 1, y, chipWidth, fm.height() + 4);
-        QColor tint = themeColor(ColorRole::AccentV2);
-        tint.setAlphaF(0.12);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tint);
-        p.drawRoundedRect(chip, 4, 4);
-        p.setPen(themeColor(ColorRole::AccentV2));
-        p.drawText(chip, Qt::AlignCenter, *_row.flagText);
-    }
+    const int top = inner.top() + std::max(0, (inner.height() - contentHeight) / 2);
+    bill_preview_value::paint(p, _row, QRect(inner.right() - w + 1, top, w, 10000), moneyLook(_billType));
 }
 
 BillPreviewV2RemarkRow::BillPreviewV2RemarkRow(QString label, QString remark, QWidget *parent)

@@ -1,10 +1,13 @@
 #include "ui/cycle/common/cycle_card_list.h"
 
 #include "ui/theme/theme_state.h"
+#include "ui/widget/label/chip_labels.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 int CycleCardListModel::rowCount(const QModelIndex &parent) const
 {
@@ -49,5 +52,54 @@ void paintShape(QPainter *p, const QStyleOptionViewItem &option, const QRect &ca
         p->setPen(QPen(theme.color(ColorRole::FocusRingV2), 2));
         p->drawPath(shape);
     }
+}
+} // namespace cycle_card
+
+CycleCardDelegate::CycleCardDelegate(int minWidth, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , _minWidth(minWidth)
+{
+}
+
+QRect CycleCardDelegate::cardRect(const QRect &row)
+{
+    return row.adjusted(kSide, kGap, -kSide, 0);
+}
+
+QSize CycleCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int width = std::max(_minWidth, option.rect.width());
+    if (index.data(CycleCardListModel::IsTipsRole).toBool())
+        return cycle_card::tipsSize(width, tips(), { kSide, kGap, kTipsBottom });
+    return { width, kGap + cardHeight(index) };
+}
+
+void CycleCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (index.data(CycleCardListModel::IsTipsRole).toBool()) {
+        cycle_card::paintTips(p, option.rect, tips(), { kSide, kGap, kTipsBottom });
+    } else {
+        const QRect card = cardRect(option.rect);
+        cycle_card::paintShape(p, option, card);
+        paintCard(p, index, card);
+    }
+    p->restore();
+}
+
+namespace cycle_card {
+QSize paintStatusChip(QPainter *p, const QString &text, const QColor &fill, int right, int top)
+{
+    const AppTheme &theme = currentTheme();
+    ChipLook look;
+    look.fill = fill;
+    look.text = theme.color(ColorRole::OnAccentV2);
+    look.radius = 9;
+    look.padding = QMargins(8, 1, 8, 1);
+    look.font = theme.font(TextRole::BodySmall);
+    const QSize chip = chipSize(look, text);
+    paintChip(*p, QRectF(right - chip.width(), top, chip.width(), chip.height()), look, text);
+    return chip;
 }
 } // namespace cycle_card

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <QStyledItemDelegate>
 
 class QPainter;
 class QStyleOptionViewItem;
@@ -38,4 +39,39 @@ struct Margins {
 QSize tipsSize(int width, const QString &tips, Margins m);
 void paintTips(QPainter *p, const QRect &row, const QString &tips, Margins m);
 void paintShape(QPainter *p, const QStyleOptionViewItem &option, const QRect &card);
+} // namespace cycle_card
+
+// The delegate of a cycle card list: the tips row, and each card's frame
+// (its rounded shape with the focus ring) under what the subclass paints
+// inside it. The model is a CycleCardListModel.
+class CycleCardDelegate : public QStyledItemDelegate {
+public:
+    static constexpr int kSide = 12;
+    static constexpr int kGap = 12;
+    // Room under the tips so the floating bar never covers them.
+    static constexpr int kTipsBottom = 88;
+
+    // The card inside a row's rect.
+    static QRect cardRect(const QRect &row);
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const final;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const final;
+
+protected:
+    // Rows are laid out at least `minWidth` wide.
+    CycleCardDelegate(int minWidth, QObject *parent);
+
+    virtual QString tips() const = 0;
+    virtual int cardHeight(const QModelIndex &index) const = 0;
+    // Inside the card's frame; the painter is saved around it and antialiased.
+    virtual void paintCard(QPainter *p, const QModelIndex &index, const QRect &card) const = 0;
+
+private:
+    int _minWidth;
+};
+
+namespace cycle_card {
+// A card's status badge, its right edge at `right` and its top at `top`;
+// returns its size.
+QSize paintStatusChip(QPainter *p, const QString &text, const QColor &fill, int right, int top);
 } // namespace cycle_card

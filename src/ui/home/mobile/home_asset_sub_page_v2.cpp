@@ -183,26 +183,8 @@ protected:
                 QListView::keyPressEvent(e);
             return;
         }
-        const AssetListRow &row = _model->rowAt(open);
-        switch (e->key()) {
-        case Qt::Key_Escape:
-            _model->closeSlide();
-            return;
-        case Qt::Key_Left:
-            _model->setSlideFocus(std::max(0, row.slideFocus - 1));
-            return;
-        case Qt::Key_Right:
-            _model->setSlideFocus(std::min(int(row.slideActions.size()) - 1, row.slideFocus + 1));
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            run(open, std::max(0, row.slideFocus));
-            return;
-        default:
-            _model->closeSlide();
+        if (!AssetListPageKit::slideKey(_model, e, [this](int row, int action) { run(row, action); }))
             QListView::keyPressEvent(e);
-        }
     }
 
 private:

@@ -95,13 +95,7 @@ DepositAmountField::DepositAmountField(TextEditingController *text, QWidget *par
 
 void DepositAmountField::onUserEdit(const QString &proposed)
 {
-    const int caret = cursorPosition();
-    const TextEditValue result = applyFormatters(_formatters, _last, { proposed, caret, caret });
-    if (result.text != proposed) {
-        const QSignalBlocker block(this);
-        setText(result.text);
-        setCursorPosition(std::clamp(result.selectionExtent, 0, int(result.text.size())));
-    }
+    const TextEditValue result = applyFormattersToEdit(this, _formatters, _last, proposed);
     _last = result;
     if (_text)
         _text->setText(result.text);

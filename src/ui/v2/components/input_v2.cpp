@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 InputFormatter lengthLimitingFormatter(int maxLength)
 {
@@ -51,6 +54,19 @@ TextEditValue applyFormatters(
     for (const auto &f : formatters)
         newValue = f(oldValue, newValue);
     return newValue;
+}
+
+TextEditValue applyFormattersToEdit(QLineEdit *field, const std::vector<InputFormatter> &formatters,
+    const TextEditValue &last, const QString &proposed, bool quiet)
+{
+    const int caret = field->cursorPosition();
+    const TextEditValue result = applyFormatters(formatters, last, { proposed, caret, caret });
+    if (result.text != proposed) {
+        const QSignalBlocker block(quiet ? field : nullptr);
+        field->setText(result.text);
+        field->setCursorPosition(std::clamp(result.selectionExtent, 0, int(result.text.size())));
+    }
+    return result;
 }
 
 QString lengthCounterText(const QString &text, int maxLength)
@@ -116,14 +132,7 @@ DVInputV2::DVInputV2(DVInputV2Options options, QWidget *parent)
 
 void DVInputV2::onUserEdit(const QString &proposed)
 {
-    const int caret = _edit->cursorPosition();
-    TextEditValue next { proposed, caret, caret };
-    TextEditValue result = applyFormatters(_formatters, _last, next);
-    if (result.text != proposed) {
-        const QSignalBlocker block(_edit);
-        _edit->setText(result.text);
-        _edit->setCursorPosition(std::clamp(result.selectionExtent, 0, int(result.text.size())));
-    }
+    const TextEditValue result = applyFormattersToEdit(_edit, _formatters, _last, proposed);
     const bool changed = result.text != _last.text;
     _last = result;
     if (_o.controller)

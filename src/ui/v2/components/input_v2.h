@@ -50,6 +50,12 @@ InputFormatter lengthLimitingFormatter(int maxLength);
 // Runs the formatters in order, each on the previous one's result.
 TextEditValue applyFormatters(
     const std::vector<InputFormatter> &formatters, const TextEditValue &oldValue, TextEditValue newValue);
+// A user's edit of `field` through the formatters: the proposed text with the
+// caret where the edit left it, checked against the value before. Where the
+// formatters change it, their text and caret go back into the field (its
+// signals held while `quiet`). Returns the value the field now holds.
+TextEditValue applyFormattersToEdit(QLineEdit *field, const std::vector<InputFormatter> &formatters,
+    const TextEditValue &last, const QString &proposed, bool quiet = true);
 
 // What the counter of a limited field shows: the trimmed text's length in
 // UTF-16 units over the maximum ("3/12").

@@ -32,8 +32,7 @@ protected:
     // The sends nobody waits for.
     static void settle()
     {
-        for (int i = 0; i < 200 && FireAndForget::running() > 0; ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return FireAndForget::running() <= 0; }, 2000);
     }
 
     QTemporaryDir dir;

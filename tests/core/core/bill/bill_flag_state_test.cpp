@@ -38,8 +38,7 @@ TEST_F(BillFlagStateTest, SwitchingOffStoresTheUserSwitchAndTellsTheServer)
     ASSERT_TRUE(UserApiConfigs::isBillFlagOpen());
     BillFlagState::storeSwitchOff();
     EXPECT_FALSE(UserApiConfigs::isBillFlagOpen());
-    for (int i = 0; i < 500 && server.requestsTo("/user/updateconfig").isEmpty(); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return !server.requestsTo("/user/updateconfig").isEmpty(); }, 5000);
     EXPECT_EQ(
         last("user/updateconfig").formField(QStringLiteral("v")), QStringLiteral(R"({"billflag":false})"));
     // The send is not awaited: let its reply land before the stand-in server goes.

@@ -475,10 +475,8 @@ TEST_F(SubmitBillPresenterTest, AfterTheStoreComeBalancesThenThePushAndTheBillEv
     amount(*p, "100");
     ASSERT_TRUE(p->onSave(false));
     ASSERT_TRUE(finish(*p));
-    pumpEvents(DataSyncerV2::kPushDebounceMs);
-    // A loaded machine may take longer than the debounce to finish the push.
-    for (int i = 0; i < 500 && stored(lastSaved->id)->status != Bill::StatusSynced; ++i)
-        pumpEvents(10);
+    // The push follows the debounce; a loaded machine may take longer.
+    pumpUntil([&] { return stored(lastSaved->id)->status == Bill::StatusSynced; }, 5000);
     for (auto &[n, l] : listeners)
         eventBus().removeListener(n, l);
     EXPECT_EQ(seen,
@@ -509,8 +507,7 @@ TEST_F(SubmitBillPresenterTest, APageClosedDuringTheWriteStillAnnouncesTheStored
     amount(*p, "30");
     ASSERT_TRUE(p->onSave(false));
     p.reset();
-    for (int i = 0; i < 500 && (seen.size() < 2 || server.requestsTo("/bill/syncall").isEmpty()); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return !(seen.size() < 2 || server.requestsTo("/bill/syncall").isEmpty()); }, 5000);
     for (auto &[n, l] : listeners)
         eventBus().removeListener(n, l);
     ASSERT_TRUE(lastSaved.has_value()) << "the caller hears of the saved bill";

@@ -22,8 +22,7 @@ protected:
     // little longer so an extra delivery would show.
     void pumpUntil(qsizetype count)
     {
-        for (int i = 0; i < 100 && log.size() < count; ++i)
-            pumpEvents(20);
+        ::pumpUntil([&] { return log.size() >= count; }, 2000);
         pumpEvents(EventBus::debounceMs + 100);
     }
 

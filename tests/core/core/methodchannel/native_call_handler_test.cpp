@@ -39,8 +39,7 @@ NativeCallHandler::Hooks hooksFor(Recorder *r)
 // Waits (bounded) for the delayed page opening.
 void waitForOpen(const Recorder &r)
 {
-    for (int i = 0; i < 100 && r.opened.isEmpty(); ++i)
-        pumpEvents(20);
+    pumpUntil([&] { return !r.opened.isEmpty(); }, 2000);
 }
 } // namespace
 

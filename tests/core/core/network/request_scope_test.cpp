@@ -48,8 +48,7 @@ protected:
     // Runs the event loop until the stand-in has the request.
     void waitUntilReceived()
     {
-        for (int i = 0; i < 200 && server.requestsTo("/note/save").isEmpty(); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return !server.requestsTo("/note/save").isEmpty(); }, 2000);
         ASSERT_FALSE(server.requestsTo("/note/save").isEmpty()) << "the request never reached the stand-in";
     }
 };
@@ -105,8 +104,7 @@ TEST_F(RequestScopeTest, OnlyTheRequestsOfTheClosedOwnerAreAborted)
     auto *closes = new QObject;
     auto keptSave = (new NotePresenter(stays, kept))->save();
     auto goneSave = (new NotePresenter(closes, gone))->save();
-    for (int i = 0; i < 200 && server.requestsTo("/note/save").size() < 2; ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return server.requestsTo("/note/save").size() >= 2; }, 2000);
     delete closes;
     EXPECT_TRUE(awaitTask(std::move(goneSave)).cancelled());
     const Result<EmptyValue> r = awaitTask(std::move(keptSave));
@@ -127,8 +125,7 @@ TEST_F(RequestScopeTest, ARequestPostedAfterTheScopedOneIsNotTheOwners)
     // Posted directly after the presenter's request: the scope was current
     // only while that one was posted.
     auto direct = CommonRequest(QStringLiteral("note"), QStringLiteral("save")).post(EmptyParser());
-    for (int i = 0; i < 200 && server.requestsTo("/note/save").size() < 2; ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return server.requestsTo("/note/save").size() >= 2; }, 2000);
     delete page;
     EXPECT_TRUE(awaitTask(std::move(scoped)).cancelled());
     const auto r = awaitTask(std::move(direct));

@@ -76,8 +76,7 @@ protected:
     }
     static void settle()
     {
-        for (int i = 0; i < 300 && (FireAndForget::running() > 0 || UserSwitches::pending() > 0); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return FireAndForget::running() == 0 && UserSwitches::pending() == 0; }, 3000);
     }
     // The next settings refresh, its interval taken as passed.
     static void refreshSettings()
@@ -375,8 +374,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = 0; i < 300 && (FireAndForget::running() > 0 || UserSwitches::pending() > 0); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return FireAndForget::running() == 0 && UserSwitches::pending() == 0; }, 3000);
         WeeklyEntryStatNotifier::resetForTest();
         HomeTimeProvider::resetForTest();
         AccountManager::resetForTest();

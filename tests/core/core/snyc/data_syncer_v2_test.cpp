@@ -129,8 +129,7 @@ TEST_F(DataSyncerV2Test, AnInterruptedRunLeavesANewerRunAlone)
     auto old = syncer.startSyncWithResult(true);
     // The request goes out from the event loop: let it reach the server
     // before the next one's delay is armed.
-    for (int i = 0; i < 100 && server.requestsTo("/tag/syncall").isEmpty(); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return !server.requestsTo("/tag/syncall").isEmpty(); }, 1000);
     ASSERT_EQ(server.requestsTo("/tag/syncall").size(), 1);
     syncer.interrupt();
     EXPECT_FALSE(syncer.isRunning());

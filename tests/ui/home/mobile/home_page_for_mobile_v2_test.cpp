@@ -153,8 +153,7 @@ TEST_F(HomePageForMobileV2Test, TappingTheCurrentTabScrollsToTheTop)
     open(false, false);
     HomeBillSubPageV2 *tab = home->billTab();
     ASSERT_TRUE(tab);
-    for (int i = 0; i < 500 && tab->model()->rowCount() < 30; ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return tab->model()->rowCount() >= 30; }, 5000);
     QScrollBar *bar = tab->scrollArea()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 200);
     bar->setValue(200);

@@ -211,8 +211,16 @@ TEST_F(HomePageTest, APageGoneBeforeItsSecondRunsNoDuty)
         home.resize(1400, 800);
         pumpEvents(2);
     }
-    QTest::qWait(HomePageDuties::kUpgradeLogDelayMs + 200);
-    EXPECT_TRUE(startDuties().isEmpty());
+    // A page made afterwards runs its duties once its second has passed; the
+    // first page's would have run before them, so each shows once.
+    HomePage after;
+    after.resize(1400, 800);
+    QSignalSpy done(after.duties(), &HomePageDuties::upgradeLogDone);
+    ASSERT_TRUE(pumpUntil([&] { return done.count() > 0; }, 3000));
+    pumpEvents(2);
+    const QStringList ran = startDuties();
+    EXPECT_EQ(ran.count(QStringLiteral("refresh")), 1) << ran.join(',').toStdString();
+    EXPECT_EQ(ran.count(QStringLiteral("pull")), 1) << ran.join(',').toStdString();
 }
 
 TEST_F(HomePageTest, AnAccountChangeFollowsTheUsersBottomNavigationChoice)

@@ -3,6 +3,7 @@
 
 #include "core/eventbus/event_bus.h"
 #include "core/home_page/home_side_texts.h"
+#include "generated/l10n/s.h"
 #include "home_shell_fixture.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/home/side/app_bar_chose_month_widget.h"

@@ -38,8 +38,7 @@ protected:
         EXPECT_EQ(nav->depth(), 2);
         auto *page = dynamic_cast<StatFilterPageForMobile *>(nav->top()->content());
         EXPECT_NE(page, nullptr);
-        for (int i = 0; i < 100 && page && page->list()->bookList()->books().isEmpty(); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return !(page && page->list()->bookList()->books().isEmpty()); }, 1000);
         return page;
     }
     StatBookChooseRow *bookRow(StatFilterPageForMobile *page, qint64 id)
@@ -128,8 +127,7 @@ TEST_F(StatFilterPageTest, ResetRestoresTheDefaultsAndBackDiscardsTheChanges)
 TEST_F(StatFilterPageTest, TheSideListAppliesEachChoiceAtOnce)
 {
     auto *list = showPage(new BillStatFilterList(true));
-    for (int i = 0; i < 100 && list->bookList()->books().isEmpty(); ++i)
-        pumpEvents(10);
+    pumpUntil([&] { return !list->bookList()->books().isEmpty(); }, 1000);
     auto *row = list->findChild<StatBookChooseRow *>(QStringLiteral("stat_book_row_2"));
     ASSERT_NE(row, nullptr);
     tap(row);

@@ -91,8 +91,7 @@ protected:
         auto *sheet = new CategoriesFilterSheet(std::move(books), std::move(filter), outcome, host.get());
         sheet->setGeometry(host->rect());
         sheet->show();
-        for (int i = 0; i < 200 && sheet->loading() && !sheet->loadFailed(); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return !(sheet->loading() && !sheet->loadFailed()); }, 2000);
         return sheet;
     }
     // The row of a group (by parent id) or child (by id) in the list.

@@ -103,8 +103,7 @@ protected:
             host.get());
         picker->setGeometry(host->rect());
         picker->show();
-        for (int i = 0; i < 200 && picker->listPage()->loader()->groups().isEmpty(); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return !picker->listPage()->loader()->groups().isEmpty(); }, 2000);
         pumpEvents(20); // the grid lays its cells out
         return picker;
     }

@@ -250,8 +250,7 @@ TEST_F(ImagePreviewTest, AnAddressThatCannotLoadShowsTheLoadError)
     auto item = urlItem(QStringLiteral("http://127.0.0.1:1/nothing.jpg"));
     ImagePreviewPage *page = open({ item }, 0);
     ImagePreviewItemView *view = page->pageView(0);
-    for (int i = 0; i < 100 && view->loading(); ++i)
-        pumpEvents(50);
+    pumpUntil([&] { return !view->loading(); }, 5000);
     EXPECT_FALSE(view->loading());
     // Not an HTTP answer: no message after the text.
     EXPECT_EQ(view->errorText(), S::common_load_error() + QLatin1Char(' '));

@@ -59,8 +59,7 @@ protected:
     // Until the background save has come to `done` (or five seconds are up).
     void waitUntil(const std::function<bool()> &done)
     {
-        for (int i = 0; i < 500 && !done(); ++i)
-            pumpEvents(10);
+        pumpUntil([&] { return done(); }, 5000);
         pumpEvents(20);
     }
     void tapNamed(const QString &name)

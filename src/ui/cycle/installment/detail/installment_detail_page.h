@@ -26,6 +26,8 @@ public:
     bool inCount() const { return _inCount; }
     bool feeInCount() const { return _feeInCount; }
     bool loaded() const { return _loaded; }
+    // While the settings' write waits for the server.
+    bool savingSettings() const { return _saving; }
     BillListModel *model() const { return _model; }
     QListView *listView() const { return _list; }
     QString cellText(int i) const;

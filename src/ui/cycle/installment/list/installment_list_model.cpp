@@ -3,7 +3,6 @@
 #include "core/cycle/installment/installment_utils.h"
 #include "generated/l10n/s.h"
 #include "ui/theme/theme_state.h"
-#include "ui/widget/label/chip_labels.h"
 #include "ui/widget/option_row_styles.h"
 #include "utils/date_utils.h"
 
@@ -105,7 +104,7 @@ int boxHeight(const InstallmentCard &c)
 } // namespace installment_item_detail
 
 InstallmentItemDelegate::InstallmentItemDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : CycleCardDelegate(240, parent)
 {
 }
 
@@ -113,11 +112,6 @@ QString InstallmentItemDelegate::tipsText()
 {
     return S::installment_tips1() + QLatin1Char('\n') + S::installment_tips2() + QLatin1Char('\n')
         + S::installment_tips3() + QLatin1Char('\n') + S::installment_tips4();
-}
-
-QRect InstallmentItemDelegate::cardRect(const QRect &row)
-{
-    return row.adjusted(kSide, kGap, -kSide, 0);
 }
 
 int InstallmentItemDelegate::cardHeight(const InstallmentCard &c)
@@ -140,44 +134,24 @@ QRect InstallmentItemDelegate::noteRect(const QRect &card, const InstallmentCard
         d::kSmallLine);
 }
 
-QSize InstallmentItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+int InstallmentItemDelegate::cardHeight(const QModelIndex &index) const
 {
-    const auto *m = static_cast<const InstallmentListModel *>(index.model());
-    const int width = std::max(240, option.rect.width());
-    if (m->isTips(index.row()))
-        return cycle_card::tipsSize(width, tipsText(), { kSide, kGap, kTipsBottom });
-    return { width, kGap + cardHeight(m->cardAt(index.row())) };
+    return cardHeight(static_cast<const InstallmentListModel *>(index.model())->cardAt(index.row()));
 }
 
-void InstallmentItemDelegate::paint(
-    QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void InstallmentItemDelegate::paintCard(QPainter *p, const QModelIndex &index, const QRect &card) const
 {
     namespace d = installment_item_detail;
     const auto *m = static_cast<const InstallmentListModel *>(index.model());
     const AppTheme &theme = currentTheme();
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    if (m->isTips(index.row())) {
-        cycle_card::paintTips(p, option.rect, tipsText(), { kSide, kGap, kTipsBottom });
-        p->restore();
-        return;
-    }
     const InstallmentCard &c = m->cardAt(index.row());
-    const QRect card = cardRect(option.rect);
-    cycle_card::paintShape(p, option, card);
     const int left = card.left() + d::kPad;
     const int right = card.right() - d::kPad;
     int y = card.top() + d::kPad;
 
     // Title, account and the status badge.
-    ChipLook look;
-    look.fill = d::statusColor(c.status, theme);
-    look.text = theme.color(ColorRole::OnAccentV2);
-    look.radius = 9;
-    look.padding = QMargins(8, 1, 8, 1);
-    look.font = theme.font(TextRole::BodySmall);
-    const QSize chip = chipSize(look, c.statusText);
-    paintChip(*p, QRectF(right - chip.width(), y + 2, chip.width(), chip.height()), look, c.statusText);
+    const QSize chip
+        = cycle_card::paintStatusChip(p, c.statusText, d::statusColor(c.status, theme), right, y + 2);
     const int titleWidth = right - chip.width() - 8 - left;
     p->setFont(textStyleOf(TextRole::BodyLarge, std::nullopt, 600).font());
     p->setPen(theme.color(ColorRole::PrimaryTextV2));
@@ -233,5 +207,4 @@ void InstallmentItemDelegate::paint(
         p->setPen(theme.color(ColorRole::Hint));
         p->drawText(note, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("ⓘ ") + c.debtNote);
     }
-    p->restore();
 }

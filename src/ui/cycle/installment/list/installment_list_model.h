@@ -4,7 +4,6 @@
 #include "ui/cycle/common/cycle_card_list.h"
 
 #include <QDate>
-#include <QStyledItemDelegate>
 
 #include <vector>
 
@@ -48,22 +47,19 @@ private:
     std::vector<InstallmentCard> _cards;
 };
 
-// Paints a card (or the tips) from the model's texts.
-class InstallmentItemDelegate : public QStyledItemDelegate {
+// Paints a plan's card from the model's texts.
+class InstallmentItemDelegate : public CycleCardDelegate {
     Q_OBJECT
 public:
-    static constexpr int kSide = 12;
-    static constexpr int kGap = 12;
-    static constexpr int kTipsBottom = 88;
-
     explicit InstallmentItemDelegate(QObject *parent = nullptr);
 
-    static QRect cardRect(const QRect &row);
     // The debt note's line inside a card, empty when it has none.
     static QRect noteRect(const QRect &card, const InstallmentCard &c);
     static int cardHeight(const InstallmentCard &c);
     static QString tipsText();
 
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+protected:
+    QString tips() const override { return tipsText(); }
+    int cardHeight(const QModelIndex &index) const override;
+    void paintCard(QPainter *p, const QModelIndex &index, const QRect &card) const override;
 };

@@ -124,27 +124,13 @@ QCoro::Task<> InstallmentListPage::showSortMenu()
     QPointer self = this;
     const SortFilter current = _presenter->sortFilter();
     // Menu order: creation, start, status, principal, remaining principal, remaining periods.
-    const QList<int> types { 0, 4, 1, 2, 3, 5 };
-    const QStringList texts { S::installment_sort_time(), S::installment_sort_start(),
-        S::installment_sort_status(), S::installment_sort_total_money(), S::installment_sort_money(),
-        S::installment_sort_left_count() };
-    QList<CycleOption> rows;
-    for (int i = 0; i < types.size(); ++i) {
-        CycleOption o;
-        o.text = texts.at(i);
-        o.marked = current.field == types.at(i);
-        if (o.marked)
-            o.trailing = current.ascending ? QStringLiteral("↑") : QStringLiteral("↓");
-        rows << o;
-    }
-    CycleOptionSheetOptions options;
-    options.title = S::common_sort();
-    options.headerTitle = S::installment_sort_title();
-    options.headerSubtitle = S::installment_sort_subtitle();
-    options.routeName = QStringLiteral("installment_sort_sheet");
-    auto shown = showCycleOptions(this, rows, options);
+    auto shown = showCycleSortSheet(this, { 0, 4, 1, 2, 3, 5 },
+        { S::installment_sort_time(), S::installment_sort_start(), S::installment_sort_status(),
+            S::installment_sort_total_money(), S::installment_sort_money(),
+            S::installment_sort_left_count() },
+        current.field, current.ascending, QStringLiteral("installment_sort_sheet"));
     const std::optional<int> picked = co_await std::move(shown);
     if (!self || !picked)
         co_return;
-    co_await _presenter->chooseSortType(types.at(*picked));
+    co_await _presenter->chooseSortType(*picked);
 }

@@ -4,7 +4,6 @@
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/base/ui_base.h"
 #include "ui/theme/theme_state.h"
-#include "ui/widget/label/chip_labels.h"
 #include "ui/widget/option_row_styles.h"
 
 #include <QDate>
@@ -67,7 +66,7 @@ QString iconLetter(const RepeatTaskCard &c)
 } // namespace repeat_task_item_detail
 
 RepeatTaskItemDelegate::RepeatTaskItemDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : CycleCardDelegate(200, parent)
 {
 }
 
@@ -75,11 +74,6 @@ QString RepeatTaskItemDelegate::tipsText()
 {
     return S::repeattask_tips_1() + QLatin1Char('\n') + S::repeattask_tips_2() + QLatin1Char('\n')
         + S::repeattask_tips_3();
-}
-
-QRect RepeatTaskItemDelegate::cardRect(const QRect &row)
-{
-    return row.adjusted(kSide, kGap, -kSide, 0);
 }
 
 QRect RepeatTaskItemDelegate::recordsButtonRect(const QRect &card)
@@ -101,31 +95,17 @@ int RepeatTaskItemDelegate::cardHeight(const RepeatTaskCard &c)
     return h;
 }
 
-QSize RepeatTaskItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+int RepeatTaskItemDelegate::cardHeight(const QModelIndex &index) const
 {
-    const auto *m = static_cast<const RepeatTaskListModel *>(index.model());
-    const int width = std::max(200, option.rect.width());
-    if (m->isTips(index.row()))
-        return cycle_card::tipsSize(width, tipsText(), { kSide, kGap, kTipsBottom });
-    return { width, kGap + cardHeight(m->cardAt(index.row())) };
+    return cardHeight(static_cast<const RepeatTaskListModel *>(index.model())->cardAt(index.row()));
 }
 
-void RepeatTaskItemDelegate::paint(
-    QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void RepeatTaskItemDelegate::paintCard(QPainter *p, const QModelIndex &index, const QRect &card) const
 {
     namespace d = repeat_task_item_detail;
     const auto *m = static_cast<const RepeatTaskListModel *>(index.model());
     const AppTheme &theme = currentTheme();
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    if (m->isTips(index.row())) {
-        cycle_card::paintTips(p, option.rect, tipsText(), { kSide, kGap, kTipsBottom });
-        p->restore();
-        return;
-    }
     const RepeatTaskCard &c = m->cardAt(index.row());
-    const QRect card = cardRect(option.rect);
-    cycle_card::paintShape(p, option, card);
     const int left = card.left() + d::kPad;
     const int right = card.right() - d::kPad;
     int y = card.top() + d::kPad;
@@ -140,14 +120,8 @@ void RepeatTaskItemDelegate::paint(
     badge.dpr = p->device() ? p->device()->devicePixelRatioF() : 1;
     const QImage icon = IconPixmapCache::instance().badge(badge);
     p->drawImage(QPoint(left, y - 4), icon);
-    ChipLook look;
-    look.fill = d::statusColor(c.status, theme);
-    look.text = theme.color(ColorRole::OnAccentV2);
-    look.radius = 9;
-    look.padding = QMargins(8, 1, 8, 1);
-    look.font = theme.font(TextRole::BodySmall);
-    const QSize chip = chipSize(look, c.statusText);
-    paintChip(*p, QRectF(right - chip.width(), y, chip.width(), chip.height()), look, c.statusText);
+    const QSize chip
+        = cycle_card::paintStatusChip(p, c.statusText, d::statusColor(c.status, theme), right, y);
     const int textLeft = left + d::kIcon + 10;
     p->setFont(textStyleOf(TextRole::BodyLarge, std::nullopt, 500).font());
     p->setPen(theme.color(ColorRole::PrimaryTextV2));
@@ -210,5 +184,4 @@ void RepeatTaskItemDelegate::paint(
     const QPointF mid = QRectF(button).center();
     for (int i = -1; i <= 1; ++i)
         p->drawLine(QPointF(mid.x() - 6, mid.y() + i * 4), QPointF(mid.x() + 6, mid.y() + i * 4));
-    p->restore();
 }

@@ -4,8 +4,6 @@
 #include "core/cycle/repeattask/repeat_task_card.h"
 #include "ui/cycle/common/cycle_card_list.h"
 
-#include <QStyledItemDelegate>
-
 #include <vector>
 
 // The repeat tasks as cards, and one last row with the tips.
@@ -31,22 +29,18 @@ private:
     std::vector<RepeatTaskCard> _cards;
 };
 
-// Paints a card (or the tips) from the model's texts.
-class RepeatTaskItemDelegate : public QStyledItemDelegate {
+// Paints a task's card from the model's texts.
+class RepeatTaskItemDelegate : public CycleCardDelegate {
 public:
-    static constexpr int kSide = 12;
-    static constexpr int kGap = 12;
-
     explicit RepeatTaskItemDelegate(QObject *parent = nullptr);
 
-    // The card inside a row's rect, and its records button.
-    static QRect cardRect(const QRect &row);
+    // The records button inside a card.
     static QRect recordsButtonRect(const QRect &card);
     static int cardHeight(const RepeatTaskCard &card);
     static QString tipsText();
-    // Room under the tips so the floating bar never covers them.
-    static constexpr int kTipsBottom = 88;
 
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+protected:
+    QString tips() const override { return tipsText(); }
+    int cardHeight(const QModelIndex &index) const override;
+    void paintCard(QPainter *p, const QModelIndex &index, const QRect &card) const override;
 };

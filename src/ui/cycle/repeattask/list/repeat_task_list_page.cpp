@@ -122,23 +122,10 @@ QCoro::Task<> RepeatTaskListPage::showSortMenu()
 {
     QPointer self = this;
     const SortFilter current = _presenter->sortFilter();
-    const QStringList fields { S::repeattast_sort_time(), S::repeattast_sort_status(),
-        S::repeattast_sort_count(), S::repeattast_sort_type() };
-    QList<CycleOption> rows;
-    for (int i = 0; i < fields.size(); ++i) {
-        CycleOption o;
-        o.text = fields.at(i);
-        o.marked = current.field == i;
-        if (o.marked)
-            o.trailing = current.ascending ? QStringLiteral("↑") : QStringLiteral("↓");
-        rows << o;
-    }
-    CycleOptionSheetOptions options;
-    options.title = S::common_sort();
-    options.headerTitle = S::installment_sort_title();
-    options.headerSubtitle = S::installment_sort_subtitle();
-    options.routeName = QStringLiteral("repeat_task_sort_sheet");
-    auto shown = showCycleOptions(this, rows, options);
+    auto shown = showCycleSortSheet(this, { 0, 1, 2, 3 },
+        { S::repeattast_sort_time(), S::repeattast_sort_status(), S::repeattast_sort_count(),
+            S::repeattast_sort_type() },
+        current.field, current.ascending, QStringLiteral("repeat_task_sort_sheet"));
     const std::optional<int> picked = co_await std::move(shown);
     if (!self || !picked)
         co_return;

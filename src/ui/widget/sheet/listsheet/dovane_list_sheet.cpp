@@ -1,6 +1,7 @@
 #include "ui/widget/sheet/listsheet/dovane_list_sheet.h"
 
 #include "generated/l10n/s.h"
+#include "ui/a11y/item_view_accessible.h"
 #include "ui/base/ui_base.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
 #include "ui/navigator/navigator.h"
@@ -115,6 +116,15 @@ void AbsListSheetBase::ensureBuilt()
     _list->listDelegate()->row.paint = [this](QPainter &p, const QRect &r, int i) { paintItem(p, r, i); };
     _list->listModel()->setLabel([this](int i) { return itemLabel(i); });
     _list->setOnRowTapped([this](int i) { onItemTapped(i); });
+    ItemRowActions actions;
+    actions.names = [this](const QModelIndex &i) {
+        return i.row() < itemCount() ? itemActions(i.row()) : QStringList();
+    };
+    actions.run = [this](const QModelIndex &i, const QString &name) {
+        if (i.row() < itemCount() && itemActions(i.row()).contains(name))
+            runItemAction(i.row(), name);
+    };
+    setItemRowActions(_list, std::move(actions));
     _list->setRowCount(itemCount());
 
     _empty = buildEmptyPlaceHolder();

@@ -105,6 +105,17 @@ protected:
     virtual void paintItem(QPainter &p, const QRect &rect, int index) const = 0;
     virtual QString itemLabel(int index) const;
     virtual void onItemTapped(int index) { (void)index; }
+    // What a row offers assistive tools besides its tap.
+    virtual QStringList itemActions(int index) const
+    {
+        (void)index;
+        return {};
+    }
+    virtual void runItemAction(int index, const QString &name)
+    {
+        (void)index;
+        (void)name;
+    }
 
     virtual void startLoading() = 0;
 

@@ -137,8 +137,7 @@ TEST_F(ProxyOverrideTest, EveryOtherHttpClientGoesThroughTheConfiguredProxy)
                 QObject::connect(&cache, &NetworkImageCache::ready, [&] { done = true; });
                 QObject::connect(&cache, &NetworkImageCache::failed, [&] { done = true; });
                 cache.request(target + QStringLiteral("/cover.jpg"));
-                for (int i = 0; i < 100 && !done; ++i)
-                    pumpEvents(50);
+                pumpUntil([&] { return done; }, 5000);
             } },
     };
     for (const Case &c : cases) {

@@ -21,6 +21,9 @@ const std::vector<UserTable> &userTables()
     // members go with them.
     static const std::vector<UserTable> tables {
         { "user_bill", "userid = ? OR bookid IN (SELECT bookid FROM erase_books)" },
+        // Its triggers take the remarks of the bills gone; this takes any
+        // row a bill left behind.
+        { "user_bill_text", "rowid NOT IN (SELECT id FROM user_bill)" },
         { "user_bill_tag", "bookid IN (SELECT bookid FROM erase_books)" },
         { "category", "userid = ? OR bookid IN (SELECT bookid FROM erase_books)" },
         { "bill_tags8", "userid = ? OR bookid IN (SELECT bookid FROM erase_books)" },
@@ -55,6 +58,14 @@ const QStringList &sharedTables()
     return tables;
 }
 
+const QStringList &indexTables()
+{
+    static const QStringList tables { QStringLiteral("user_bill_text_data"),
+        QStringLiteral("user_bill_text_idx"), QStringLiteral("user_bill_text_content"),
+        QStringLiteral("user_bill_text_config") };
+    return tables;
+}
+
 QStringList folders()
 {
     return { AutoInbox::dir(), StorageService::exportImageCacheDir(), NetworkImageCache::defaultDirectory() };
@@ -86,6 +97,10 @@ bool eraseRowsOn(SqlConnection &c, const QString &userId)
                 args << userId;
             c.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where, args);
         }
+        // A deleted row stays in the index's older pages until they are
+        // merged: merged now, into pages without it.
+        if (names.contains(QStringLiteral("user_bill_text")))
+            c.execute(QStringLiteral("INSERT INTO user_bill_text (user_bill_text) VALUES ('optimize')"));
         c.execute(QStringLiteral("DROP TABLE temp.erase_books"));
         return true;
     });

@@ -1106,12 +1106,14 @@ bool forEachCandidate(SqlConnection &c, const QString &where, const QVariantList
 }
 
 // Whether the file has the remark index (an engine without the full-text
-// module goes without it).
+// module goes without it), brought up to date for the search that reads it.
 bool hasRemarkIndex(SqlConnection &c)
 {
-    QSqlQuery q = c.cursor(
-        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill_text'"));
-    return q.next();
+    if (!c.cursor(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill_text'"))
+             .next())
+        return false;
+    remark_tokenizer::catchUp(c);
+    return true;
 }
 
 // The ids of a book's rows that can meet the keyword's exact condition,
@@ -1640,6 +1642,17 @@ std::optional<QList<qint64>> _indexedCandidates(SqlConnection &c, const BillSear
     if (!keyword)
         return std::nullopt;
     return indexedCandidates(c, *keyword, q.bookIds.at(book), books.at(book).first, books.at(book).second);
+}
+
+std::optional<QList<qint64>> _remarkIndexCandidates(
+    SqlConnection &c, const BillSearchQuery &q, const SearchContext &context, qsizetype book)
+{
+    using namespace bill_search_pages;
+    const std::optional<KeywordMatch> keyword = keywordMatch(
+        c, q.userId, q.bookIds.at(book), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
+    if (!keyword)
+        return std::nullopt;
+    return remarkIndexCandidates(c, *keyword, q.bookIds.at(book));
 }
 
 } // namespace bill_search_matches

@@ -4,6 +4,7 @@
 #include "common/json/json.h"
 #include "core/auto/auto_inbox.h"
 #include "core/database/database.h"
+#include "core/database/remark_tokenizer.h"
 #include "core/database/sql_connection.h"
 #include "core/image/network_image_cache.h"
 #include "core/kv/kv.h"
@@ -21,9 +22,9 @@ const std::vector<UserTable> &userTables()
     // members go with them.
     static const std::vector<UserTable> tables {
         { "user_bill", "userid = ? OR bookid IN (SELECT bookid FROM erase_books)" },
-        // Its triggers take the remarks of the bills gone; this takes any
-        // row a bill left behind.
+        // The remark index's rows of the bills gone, and their notes.
         { "user_bill_text", "rowid NOT IN (SELECT id FROM user_bill)" },
+        { "user_bill_text_todo", "id NOT IN (SELECT id FROM user_bill)" },
         { "user_bill_tag", "bookid IN (SELECT bookid FROM erase_books)" },
         { "category", "userid = ? OR bookid IN (SELECT bookid FROM erase_books)" },
         { "bill_tags8", "userid = ? OR bookid IN (SELECT bookid FROM erase_books)" },
@@ -80,6 +81,8 @@ bool eraseRowsOn(SqlConnection &c, const QString &userId)
         for (const Json &t : c.rawQuery(QStringLiteral(
                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
             names.insert(fromStd(t.value("name", std::string())));
+        // The remarks of the bills that stay, indexed before the rest go.
+        remark_tokenizer::catchUp(c);
         c.execute(QStringLiteral("DROP TABLE IF EXISTS temp.erase_books"));
         c.execute(QStringLiteral("CREATE TEMP TABLE erase_books (bookid INTEGER PRIMARY KEY)"));
         if (names.contains(QStringLiteral("user_book2")))

@@ -318,50 +318,50 @@ bool billTagsCurrent(SqlConnection &c)
 // remarks, so a row leaves it by its id alone, whatever the bill holds by
 // then; rows only, no positions or sizes, since the search asks for every
 // piece of a keyword and tests each row it finds against the keyword again.
-// A row kept longer than its bill's remark costs a lookup, never a wrong
-// answer; a remark missing here would, so the index is made anew whenever a
-// trigger is missing.
+// Writing a row of it costs far more than writing a bill, so the triggers
+// only note the ids of the bills written (`remark_tokenizer::catchUp` brings
+// the index up to date before any search reads it, and while the database
+// is idle): a pulled page or a merged book pays a row of a small table per
+// bill. A row kept longer than its bill's remark costs a lookup, never a
+// wrong answer; a remark missing here would, so the index is made anew
+// whenever a trigger is missing.
 constexpr char kRemarkIndexSql[] = "CREATE VIRTUAL TABLE user_bill_text USING fts5(remark, tokenize='"
                                    "dovane_pairs', detail=none, columnsize=0)";
+constexpr char kRemarkTodoSql[] = "CREATE TABLE user_bill_text_todo (id INTEGER PRIMARY KEY)";
 #define DOVANE_REMARK_INDEXED(row) "typeof(" row ".remark)='text' AND " row ".remark!=''"
 
 const std::vector<BillTagTrigger> &remarkIndexTriggers()
 {
     // An insert replacing a bill deletes the old row without its delete
-    // trigger, and an update may move a bill onto another's id: the rows of
-    // the new id go first.
+    // trigger, so every insert is noted; an update may move a bill onto
+    // another's id. A deleted bill without a remark has no row to take away.
     static const std::vector<BillTagTrigger> triggers = {
         { "user_bill_text_insert",
-            QStringLiteral(
-                "AFTER INSERT ON user_bill BEGIN DELETE FROM user_bill_text WHERE rowid=new.id AND "
-                "NOT (" DOVANE_REMARK_INDEXED(
-                    "new") "); INSERT OR REPLACE INTO user_bill_text "
-                           "(rowid, remark) SELECT new.id, new.remark WHERE " DOVANE_REMARK_INDEXED(
-                               "new") "; END") },
+            QStringLiteral("AFTER INSERT ON user_bill BEGIN INSERT OR IGNORE INTO user_bill_text_todo (id) "
+                           "VALUES (new.id); END") },
         { "user_bill_text_update",
-            QStringLiteral(
-                "AFTER UPDATE OF id, remark ON user_bill BEGIN DELETE FROM user_bill_text WHERE "
-                "rowid=old.id; DELETE FROM user_bill_text WHERE rowid=new.id AND NOT "
-                "(" DOVANE_REMARK_INDEXED(
-                    "new") "); INSERT OR REPLACE INTO user_bill_text (rowid, "
-                           "remark) SELECT new.id, new.remark WHERE " DOVANE_REMARK_INDEXED("new") "; END") },
-        // A bill without a remark has no row here: a merged book's rows go
-        // without a lookup each.
+            QStringLiteral("AFTER UPDATE OF id, remark ON user_bill BEGIN INSERT OR IGNORE INTO "
+                           "user_bill_text_todo (id) VALUES (old.id), (new.id); END") },
         { "user_bill_text_delete",
             QStringLiteral("AFTER DELETE ON user_bill WHEN " DOVANE_REMARK_INDEXED(
-                "old") " BEGIN DELETE FROM user_bill_text WHERE rowid=old.id; END") },
+                "old") " BEGIN INSERT OR IGNORE INTO user_bill_text_todo (id) VALUES (old.id); END") },
     };
     return triggers;
 }
 
 bool remarkIndexCurrent(SqlConnection &c)
 {
-    const auto rows = c.rawQuery(
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name='user_bill_text'"));
-    if (rows.empty() || !rows.front()["sql"].is_string()
-        || fromStd(rows.front()["sql"].get<std::string>()) != QLatin1String(kRemarkIndexSql))
-        return false;
-    return triggersCurrent(c, remarkIndexTriggers());
+    const auto sqlOf = [&c](const char *name) {
+        const auto rows
+            = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"),
+                { QLatin1String(name) });
+        return rows.empty() || !rows.front()["sql"].is_string()
+            ? QString()
+            : fromStd(rows.front()["sql"].get<std::string>());
+    };
+    return sqlOf("user_bill_text") == QLatin1String(kRemarkIndexSql)
+        && sqlOf("user_bill_text_todo") == QLatin1String(kRemarkTodoSql)
+        && triggersCurrent(c, remarkIndexTriggers());
 }
 
 // The definition after "CREATE INDEX ".
@@ -721,7 +721,9 @@ std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)
                  for (const BillTagTrigger &t : remarkIndexTriggers())
                      _execute_sql(conn, QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t.name));
                  _execute_sql(conn, QStringLiteral("DROP TABLE IF EXISTS user_bill_text"));
+                 _execute_sql(conn, QStringLiteral("DROP TABLE IF EXISTS user_bill_text_todo"));
                  _execute_sql(conn, QLatin1String(kRemarkIndexSql));
+                 _execute_sql(conn, QLatin1String(kRemarkTodoSql));
                  for (const BillTagTrigger &t : remarkIndexTriggers())
                      _execute_sql(conn,
                          QStringLiteral("CREATE TRIGGER ") + QLatin1String(t.name) + QLatin1Char(' ')

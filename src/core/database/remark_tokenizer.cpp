@@ -1,4 +1,5 @@
 #include "core/database/remark_tokenizer.h"
+#include "core/database/sql_connection.h"
 
 #include <QChar>
 #include <QSet>
@@ -150,6 +151,46 @@ QString quoted(const QString &text)
 }
 
 } // namespace
+
+void catchUp(SqlConnection &c, qsizetype most)
+{
+    if (c.rawQuery(
+             QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill_text_todo'"))
+            .empty())
+        return;
+    QString limit;
+    if (most >= 0)
+        limit = QStringLiteral(" LIMIT ") + QString::number(most);
+    QList<qint64> ids;
+    {
+        QSqlQuery q = c.cursor(QStringLiteral("SELECT id FROM user_bill_text_todo ORDER BY id") + limit);
+        while (q.next())
+            ids << q.value(0).toLongLong();
+    }
+    if (ids.isEmpty())
+        return;
+    constexpr qsizetype kBatch = 200;
+    c.transaction([&] {
+        // The index's own copy tells what each row held.
+        for (qint64 id : std::as_const(ids))
+            c.execute(QStringLiteral("DELETE FROM user_bill_text WHERE rowid=?"), { id });
+        for (qsizetype from = 0; from < ids.size(); from += kBatch) {
+            const QList<qint64> batch = ids.mid(from, kBatch);
+            QVariantList args;
+            for (qint64 id : batch)
+                args << id;
+            const QString marks = QStringList(batch.size(), QStringLiteral("?")).join(QLatin1Char(','));
+            c.execute(
+                QStringLiteral("INSERT INTO user_bill_text (rowid, remark) SELECT id, remark FROM user_bill "
+                               "WHERE id IN (")
+                    + marks + QStringLiteral(") AND typeof(remark)='text' AND remark!=''"),
+                args);
+            c.execute(
+                QStringLiteral("DELETE FROM user_bill_text_todo WHERE id IN (") + marks + QLatin1Char(')'),
+                args);
+        }
+    });
+}
 
 char32_t fold(char32_t c)
 {

@@ -5,6 +5,7 @@
 #include <optional>
 
 struct sqlite3;
+class SqlConnection;
 
 // The tokens of the bills' remark index: every pair of neighbouring
 // characters of a text, case-folded, and its last character alone, so any
@@ -26,6 +27,12 @@ bool registerOn(sqlite3 *db);
 // case-insensitively (as the search's own test finds it, or more); none for
 // an empty keyword.
 std::optional<QString> matchQuery(const QString &keyword);
+
+// Brings the index up to date with the bills written since it last was
+// (their ids noted by the bill table's triggers): at most `most` of them,
+// all for a negative `most`. One transaction; nothing when the file has no
+// index. A search calls it before it reads the index.
+void catchUp(SqlConnection &c, qsizetype most = -1);
 
 // The character the index keeps for `c`: its simple case folding, which
 // gives every character that a case-insensitive match takes for it the

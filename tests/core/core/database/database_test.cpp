@@ -175,7 +175,7 @@ TEST_F(DatabaseTest, CloseThenUseOpensAgainAndRecreatesADeletedFile)
     EXPECT_NE(before, after);
     EXPECT_TRUE(QFile::exists(dbPath()));
     EXPECT_EQ(onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }).size(),
-        35); // with sqlite_sequence and the remark index's five
+        36); // with sqlite_sequence and the remark index's six
 }
 
 TEST_F(DatabaseTest, BodiesRunOffTheCallerThreadInIssueOrder)

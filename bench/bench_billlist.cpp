@@ -117,6 +117,42 @@ void BM_DayListRebuild(benchmark::State &state)
 }
 BENCHMARK(BM_DayListRebuild)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A period shown for the first time: a list of its own, nothing kept.
+void BM_DayListFirstBuild(benchmark::State &state)
+{
+    wireBaseCurrency();
+    const int n = int(state.range(0));
+    const QList<Bill> bills = makeBills(n, 31);
+    for (auto _ : state) {
+        RangeBillListDay list(false);
+        list.refresh(bills);
+        benchmark::DoNotOptimize(list.totalSpend());
+    }
+    state.counters["per_bill"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DayListFirstBuild)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A rebuild over the same bills read again from the file: equal values in
+// boxes of their own, every time (two reads taken in turn).
+void BM_DayListRebuildAfterReload(benchmark::State &state)
+{
+    wireBaseCurrency();
+    const int n = int(state.range(0));
+    const QList<Bill> reads[] = { makeBills(n, 31), makeBills(n, 31) };
+    RangeBillListDay list(false);
+    list.refresh(reads[1]);
+    size_t turn = 0;
+    for (auto _ : state) {
+        list.refresh(reads[turn]);
+        turn ^= 1;
+        benchmark::DoNotOptimize(list.totalSpend());
+    }
+    state.counters["per_bill"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DayListRebuildAfterReload)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // The least a grouped day list can do: one pass over the bills in order,
 // a new day where the local day changes, each bill's amounts split by the
 // same rules into its day's and the list's sums, and a row per bill. The

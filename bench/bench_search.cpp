@@ -17,9 +17,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -39,7 +41,7 @@ QSqlDatabase &bare(int count)
         return it->second;
     QSqlDatabase db
         = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("search_%1").arg(count));
-    db.setDatabaseName(ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count));
+    db.setDatabaseName(ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count, FixtureText::Varied));
     db.open();
     return g_bare.emplace(count, db).first->second;
 }
@@ -57,12 +59,21 @@ struct CountingView : SearchView {
 };
 
 // Empty, a remark word, a root category name (with its subcategories),
-// an amount, a tag name.
-const char *const kKeywords[] = { "", "咖啡", "分类3", "123.5", "标签3" };
+// an amount, a tag name; a rare remark's two characters, one character and
+// four, a rare Latin word in other case, and a word of many varied remarks.
+const char *const kKeywords[]
+    = { "", "咖啡", "分类3", "123.5", "标签3", "蛋糕", "糕", "生日蛋糕", "NETFLIX", "订单" };
+constexpr int kKeywordCount = int(std::size(kKeywords));
+const std::vector<int64_t> kAllKeywords = [] {
+    std::vector<int64_t> all;
+    for (int i = 0; i < kKeywordCount; ++i)
+        all.push_back(i);
+    return all;
+}();
 
 void BM_SearchThroughPresenter(benchmark::State &state)
 {
-    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)));
+    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)), FixtureText::Varied);
     DBProvider::Scope scope(db);
     useSession();
     CountingView view;
@@ -82,7 +93,7 @@ void BM_SearchThroughPresenter(benchmark::State &state)
     state.counters["shown"] = double(view.shown);
 }
 BENCHMARK(BM_SearchThroughPresenter)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 100000, 1000000 } })
+    ->ArgsProduct({ kAllKeywords, { 100000, 1000000 } })
     ->Unit(benchmark::kMillisecond);
 
 // The search page's way: the first page alone (the totals read held out of
@@ -111,7 +122,7 @@ SearchCriteria threeBooks(int keyword)
 
 void BM_SearchFirstPageAlone(benchmark::State &state)
 {
-    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)));
+    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)), FixtureText::Varied);
     DBProvider::Scope scope(db);
     useSession();
     RowsFirstView view;
@@ -128,13 +139,11 @@ void BM_SearchFirstPageAlone(benchmark::State &state)
     state.counters["shown"] = double(view.shown);
     state.counters["totals_later"] = view.totalsOf ? 1 : 0;
 }
-BENCHMARK(BM_SearchFirstPageAlone)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 1000000 } })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFirstPageAlone)->ArgsProduct({ kAllKeywords, { 1000000 } })->Unit(benchmark::kMillisecond);
 
 void BM_SearchTotalsAlone(benchmark::State &state)
 {
-    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)));
+    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)), FixtureText::Varied);
     DBProvider::Scope scope(db);
     useSession();
     RowsFirstView view;
@@ -158,9 +167,7 @@ void BM_SearchTotalsAlone(benchmark::State &state)
     }
     state.counters["found"] = double(found);
 }
-BENCHMARK(BM_SearchTotalsAlone)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 1000000 } })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTotalsAlone)->ArgsProduct({ kAllKeywords, { 1000000 } })->Unit(benchmark::kMillisecond);
 
 // The bare statements of the keywords: the rows a keyword matches written
 // straight in SQL (the fixture has no currencies, its remarks hold no
@@ -177,9 +184,12 @@ QString bareMatch(int keyword)
                               " OR instr(remark,'分类3')>0)");
     if (keyword == 3)
         return QStringLiteral("((money>=123.495 AND money<123.505) OR instr(remark,'123.5')>0)");
-    // 标签3: the tag 3 of each book
-    return QStringLiteral("(instr(extra,'\"tg1_3\"')>0 OR instr(extra,'\"tg2_3\"')>0 OR "
-                          "instr(extra,'\"tg3_3\"')>0 OR instr(remark,'标签3')>0)");
+    if (keyword == 4) // 标签3: the tag 3 of each book
+        return QStringLiteral("(instr(extra,'\"tg1_3\"')>0 OR instr(extra,'\"tg2_3\"')>0 OR "
+                              "instr(extra,'\"tg3_3\"')>0 OR instr(remark,'标签3')>0)");
+    if (keyword == 8)
+        return QStringLiteral("remark LIKE '%netflix%'");
+    return QStringLiteral("instr(remark,'%1')>0").arg(QString::fromUtf8(kKeywords[keyword]));
 }
 
 // The fastest plain statement of the first page: each book's first 100 in
@@ -207,7 +217,7 @@ void BM_SearchBareFirstPage(benchmark::State &state)
     state.counters["rows"] = n;
 }
 BENCHMARK(BM_SearchBareFirstPage)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 100000, 1000000 } })
+    ->ArgsProduct({ kAllKeywords, { 100000, 1000000 } })
     ->Unit(benchmark::kMillisecond);
 
 void BM_SearchBareTotals(benchmark::State &state)
@@ -223,7 +233,7 @@ void BM_SearchBareTotals(benchmark::State &state)
     state.counters["rows"] = n;
 }
 BENCHMARK(BM_SearchBareTotals)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 100000, 1000000 } })
+    ->ArgsProduct({ kAllKeywords, { 100000, 1000000 } })
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -51,13 +51,13 @@ OpenBillFixture &openBillFixture(
     return open.emplace(connection, std::move(f)).first->second;
 }
 
-DBProvider &fixtureProvider(std::map<int, std::unique_ptr<DBProvider>> &open, int count)
+DBProvider &fixtureProvider(std::map<int, std::unique_ptr<DBProvider>> &open, int count, FixtureText text)
 {
     auto it = open.find(count);
     if (it == open.end())
         it = open.emplace(count,
                      DBProvider::createForFile(
-                         ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count)))
+                         ensureBillFixture(QStringLiteral(DOVANE_BENCH_DATA_DIR), count, text)))
                  .first;
     return *it->second;
 }
@@ -85,10 +85,12 @@ qint64 fixtureMonthStart(int year, int month)
     return localSeconds(year, month, 1);
 }
 
-QString ensureBillFixture(const QString &dir, int count)
+QString ensureBillFixture(const QString &dir, int count, FixtureText text)
 {
     QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(QStringLiteral("bills_%1.db").arg(count));
+    const bool varied = text == FixtureText::Varied;
+    const QString path
+        = QDir(dir).filePath(QString::fromLatin1(varied ? "bills_varied_%1.db" : "bills_%1.db").arg(count));
     if (QFile::exists(path))
         return path;
     const QString tmp = path + QStringLiteral(".part");
@@ -142,7 +144,17 @@ QString ensureBillFixture(const QString &dir, int count)
                     extra = QStringLiteral("{\"tags\":[\"tg%1_%2\"]}").arg(book).arg(rng.bounded(10));
                 q.addBindValue(qint64(1700000000000000000LL) + i);
                 q.addBindValue(type);
-                q.addBindValue(QString::fromUtf8(kRemarks[rng.bounded(16)]));
+                QString remark = QString::fromUtf8(kRemarks[rng.bounded(16)]);
+                // Apart from the generator, so both kinds of file hold the same bills otherwise.
+                if (varied) {
+                    if (i % 3001 == 17)
+                        remark = QStringLiteral("生日蛋糕");
+                    else if (i % 2503 == 29)
+                        remark = QStringLiteral("Netflix subscription");
+                    else if (i % 8 == 3)
+                        remark = QStringLiteral("网购订单%1").arg((qint64(i) * 7919) % 40000);
+                }
+                q.addBindValue(remark);
                 q.addBindValue(double(rng.bounded(50000)) / 100.0 + 0.5);
                 q.addBindValue(cate);
                 q.addBindValue(time);

@@ -7,6 +7,7 @@
 #include "common/money/decimal.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
+#include "core/database/remark_tokenizer.h"
 #include "database/period_sums_mark.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -1104,6 +1105,131 @@ bool forEachCandidate(SqlConnection &c, const QString &where, const QVariantList
     return true;
 }
 
+// Whether the file has the remark index (an engine without the full-text
+// module goes without it), brought up to date for the search that reads it.
+bool hasRemarkIndex(SqlConnection &c)
+{
+    if (!c.cursor(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill_text'"))
+             .next())
+        return false;
+    remark_tokenizer::catchUp(c);
+    return true;
+}
+
+// The ids of a book's rows that can meet the keyword's exact condition,
+// each of its tests answered by an index: the tags' rows by the tag table,
+// the categories' by the book and category index, the matching remarks' by
+// the remark index (the remarks that are no texts, which it does not hold,
+// by the book and remark index), or without it by the book and remark index
+// alone (its distinct remarks stepped through and tested once each). The
+// condition itself still decides among them. None when reading the rows one
+// by one would cost more than the book's scan: more than `most` candidates,
+// or too many distinct remarks to step through.
+constexpr qint64 kMaxSummedCandidates = 16000;
+// Past this many, the first rows are found sooner in the book's order.
+constexpr qint64 kMaxPageCandidates = 2000;
+
+std::optional<std::pair<QString, QVariantList>> keywordCandidates(
+    SqlConnection &c, const KeywordMatch &m, qint64 bookId, qint64 most = kMaxSummedCandidates)
+{
+    QStringList parts;
+    QVariantList args;
+    qint64 count = 0;
+    // Counted no further than the limit: a keyword matching half the book
+    // is told apart at the limit's cost.
+    const auto add = [&](const QString &part, const QVariantList &partArgs) {
+        QSqlQuery n = c.cursor(QStringLiteral("SELECT count(*) FROM (") + part + QStringLiteral(" LIMIT ")
+                + QString::number(most + 1 - count) + QLatin1Char(')'),
+            partArgs);
+        if (n.next())
+            count += n.value(0).toLongLong();
+        parts << part;
+        args << partArgs;
+        return count <= most;
+    };
+    if (!m.categoryIds.isEmpty()) {
+        QVariantList ids { bookId };
+        for (qint64 id : m.categoryIds)
+            ids << id;
+        if (!add(QStringLiteral(
+                     "SELECT id FROM user_bill WHERE bookid=? AND typeof(cateid)!='null' AND cateid IN (")
+                    + marks(m.categoryIds.size()) + QLatin1Char(')'),
+                ids))
+            return std::nullopt;
+    }
+    if (m.tagIds && !m.tagIds->isEmpty()) {
+        QVariantList ids { bookId };
+        for (const QString &id : *m.tagIds)
+            ids << id;
+        if (!add(QStringLiteral("SELECT billid FROM user_bill_tag WHERE bookid=? AND tagid IN (")
+                    + marks(m.tagIds->size()) + QLatin1Char(')'),
+                ids))
+            return std::nullopt;
+    }
+    const QString onIndex
+        = QStringLiteral("SELECT %1 FROM user_bill WHERE bookid=? AND typeof(money)!='null'");
+    if (const auto query = hasRemarkIndex(c) ? remark_tokenizer::matchQuery(m.keyword) : std::nullopt) {
+        // Every book's matching remarks: the book's condition takes its own.
+        if (!add(QStringLiteral("SELECT rowid FROM user_bill_text WHERE user_bill_text MATCH ?"), { *query }))
+            return std::nullopt;
+        // Numbers sort before every text, bytes after.
+        if (!add(onIndex.arg(QStringLiteral("id")) + QStringLiteral(" AND remark<''"), { bookId })
+            || !add(onIndex.arg(QStringLiteral("id")) + QStringLiteral(" AND remark>=x''"), { bookId }))
+            return std::nullopt;
+    } else {
+        const auto stepped = remarkTest(m, QStringLiteral("v"));
+        if (!stepped)
+            return std::nullopt;
+        // Every distinct value in the index's order, whatever its type.
+        QSqlQuery d = c.cursor(
+            QStringLiteral(
+                "WITH RECURSIVE r(v) AS (SELECT (%1) UNION ALL SELECT (%2) FROM r WHERE r.v IS NOT NULL "
+                "LIMIT ?) SELECT v, %3 FROM r WHERE v IS NOT NULL")
+                .arg(onIndex.arg(QStringLiteral("min(remark)")),
+                    onIndex.arg(QStringLiteral("min(remark)")) + QStringLiteral(" AND remark>r.v"),
+                    stepped->first),
+            QVariantList { bookId, bookId, kMaxDistinctRemarks + 2 } << stepped->second);
+        QVariantList matched;
+        int distinct = 0;
+        while (d.next()) {
+            ++distinct;
+            if (d.value(1).toBool())
+                matched << d.value(0);
+        }
+        if (distinct > kMaxDistinctRemarks)
+            return std::nullopt;
+        if (!matched.isEmpty()
+            && !add(onIndex.arg(QStringLiteral("id")) + QStringLiteral(" AND remark IN (")
+                    + marks(matched.size()) + QLatin1Char(')'),
+                QVariantList { bookId } << matched))
+            return std::nullopt;
+    }
+    if (parts.isEmpty())
+        return std::make_pair(QStringLiteral("0"), QVariantList());
+    return std::make_pair(
+        QStringLiteral("id IN (") + parts.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')'), args);
+}
+
+// The ids of a book's rows that can match the keyword, through the indexes
+// as `keywordCandidates` finds them, sorted; none where the remark index
+// is missing or they are more than reading them one by one pays for. Not
+// for an amount (`indexedCandidates` finds those).
+std::optional<QList<qint64>> remarkIndexCandidates(SqlConnection &c, const KeywordMatch &m, qint64 bookId)
+{
+    if (m.amountText || !hasRemarkIndex(c))
+        return std::nullopt;
+    const auto part = keywordCandidates(c, m, bookId, kMaxIndexedCandidates);
+    if (!part)
+        return std::nullopt;
+    QSet<qint64> ids;
+    QSqlQuery q = c.cursor(QStringLiteral("SELECT id FROM user_bill WHERE ") + part->first, part->second);
+    while (q.next())
+        ids.insert(q.value(0).toLongLong());
+    QList<qint64> sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
 // Every bill a keyword matches among the rows the books' conditions select,
 // in display order; the rich ones whole (no categories) into `rich`. The
 // keyword is matched exactly as the whole search matches it.
@@ -1126,8 +1252,10 @@ std::vector<BillSearchMatch> keywordMatches(SqlConnection &c, const BillSearchQu
             c, q.userId, q.bookIds.at(i), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
         if (!keyword)
             continue;
-        const std::optional<QList<qint64>> candidates
+        std::optional<QList<qint64>> candidates
             = indexedCandidates(c, *keyword, q.bookIds.at(i), where, args);
+        if (!candidates)
+            candidates = remarkIndexCandidates(c, *keyword, q.bookIds.at(i));
         const QString bookWhere = where;
         const QVariantList bookArgs = args;
         if (const auto condition = keywordCondition(*keyword)) {
@@ -1244,80 +1372,6 @@ BillSearchSlice tableFirstRows(SqlConnection &c, BookConditions books, bool newe
     }
     fillRows(c, out, BillSearchRowsQuery(out.next), rows);
     return out;
-}
-
-// The ids of a book's rows that can meet the keyword's exact condition,
-// each of its tests answered by an index: the tags' rows by the tag table,
-// the categories' by the book and category index, the matching remarks'
-// by the book and remark index (its distinct remarks stepped through and
-// tested once each). The condition itself still decides among them. None
-// when reading the rows one by one would cost more than the book's scan:
-// too many candidates, or too many distinct remarks to step through.
-constexpr qint64 kMaxSummedCandidates = 16000;
-
-std::optional<std::pair<QString, QVariantList>> keywordCandidates(
-    SqlConnection &c, const KeywordMatch &m, qint64 bookId)
-{
-    QStringList parts;
-    QVariantList args;
-    qint64 count = 0;
-    const auto add = [&](const QString &part, const QVariantList &partArgs) {
-        QSqlQuery n = c.cursor(QStringLiteral("SELECT count(*) FROM (") + part + QLatin1Char(')'), partArgs);
-        if (n.next())
-            count += n.value(0).toLongLong();
-        parts << part;
-        args << partArgs;
-    };
-    if (!m.categoryIds.isEmpty()) {
-        QVariantList ids { bookId };
-        for (qint64 id : m.categoryIds)
-            ids << id;
-        add(QStringLiteral(
-                "SELECT id FROM user_bill WHERE bookid=? AND typeof(cateid)!='null' AND cateid IN (")
-                + marks(m.categoryIds.size()) + QLatin1Char(')'),
-            ids);
-    }
-    if (m.tagIds && !m.tagIds->isEmpty()) {
-        QVariantList ids { bookId };
-        for (const QString &id : *m.tagIds)
-            ids << id;
-        add(QStringLiteral("SELECT billid FROM user_bill_tag WHERE bookid=? AND tagid IN (")
-                + marks(m.tagIds->size()) + QLatin1Char(')'),
-            ids);
-    }
-    const QString onIndex
-        = QStringLiteral("SELECT %1 FROM user_bill WHERE bookid=? AND typeof(money)!='null'");
-    const auto stepped = remarkTest(m, QStringLiteral("v"));
-    if (!stepped)
-        return std::nullopt;
-    // Every distinct value in the index's order, whatever its type.
-    QSqlQuery d = c.cursor(
-        QStringLiteral(
-            "WITH RECURSIVE r(v) AS (SELECT (%1) UNION ALL SELECT (%2) FROM r WHERE r.v IS NOT NULL "
-            "LIMIT ?) SELECT v, %3 FROM r WHERE v IS NOT NULL")
-            .arg(onIndex.arg(QStringLiteral("min(remark)")),
-                onIndex.arg(QStringLiteral("min(remark)")) + QStringLiteral(" AND remark>r.v"),
-                stepped->first),
-        QVariantList { bookId, bookId, kMaxDistinctRemarks + 2 } << stepped->second);
-    QVariantList matched;
-    int distinct = 0;
-    while (d.next()) {
-        ++distinct;
-        if (d.value(1).toBool())
-            matched << d.value(0);
-    }
-    if (distinct > kMaxDistinctRemarks)
-        return std::nullopt;
-    if (!matched.isEmpty())
-        add(onIndex.arg(QStringLiteral("id")) + QStringLiteral(" AND remark IN (") + marks(matched.size())
-                + QLatin1Char(')'),
-            QVariantList { bookId } << matched);
-    if (count > kMaxSummedCandidates)
-        return std::nullopt;
-    if (parts.isEmpty())
-        return std::make_pair(QStringLiteral("0"), QVariantList());
-    return std::make_pair(
-        QStringLiteral("id IN (") + parts.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')'), args);
 }
 
 // Each book's condition with the keyword's, when the keyword's condition
@@ -1521,9 +1575,26 @@ BillMatchedSlice _firstPage(SqlConnection &c, const BillSearchQuery &q, const Bi
         books = exactKeywordBooks(c, q, narrowing, context, richOf, keywords->matches);
     if (!books)
         return _firstRows(c, q, narrowing, context, rows);
+    // A keyword of few matches in a book: its rows are read by their ids,
+    // where the book's order would be walked to its end looking for them.
+    // Those books' totals read the same ids; the candidates of the others
+    // are found when the totals are read.
+    bool sumsLater = false;
+    if (!keywords->matches.empty() && hasRemarkIndex(c)) {
+        for (qsizetype i = 0; i < books->size(); ++i) {
+            if (const auto ids = keywordCandidates(
+                    c, keywords->matches.at(size_t(i)), q.bookIds.at(i), kMaxPageCandidates)) {
+                (*books)[i].first += QStringLiteral(" AND ") + ids->first;
+                (*books)[i].second << ids->second;
+            } else {
+                sumsLater = true;
+            }
+        }
+    } else {
+        sumsLater = !keywords->matches.empty();
+    }
     out.slice = tableFirstRows(c, std::move(*books), q.newestFirst, rows, std::move(richOf), true);
-    // The candidates only the totals read are found when they are read.
-    if (!keywords->matches.empty()) {
+    if (sumsLater) {
         keywords->bookIds = q.bookIds;
         out.slice.next.sumsLater = std::move(keywords);
     }
@@ -1571,6 +1642,17 @@ std::optional<QList<qint64>> _indexedCandidates(SqlConnection &c, const BillSear
     if (!keyword)
         return std::nullopt;
     return indexedCandidates(c, *keyword, q.bookIds.at(book), books.at(book).first, books.at(book).second);
+}
+
+std::optional<QList<qint64>> _remarkIndexCandidates(
+    SqlConnection &c, const BillSearchQuery &q, const SearchContext &context, qsizetype book)
+{
+    using namespace bill_search_pages;
+    const std::optional<KeywordMatch> keyword = keywordMatch(
+        c, q.userId, q.bookIds.at(book), q.keyword, q.includeSubCategories, context.tagEnabled, q.exact);
+    if (!keyword)
+        return std::nullopt;
+    return remarkIndexCandidates(c, *keyword, q.bookIds.at(book));
 }
 
 } // namespace bill_search_matches

@@ -81,5 +81,9 @@ BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int 
 // they come from the book and remark index; none when the book is scanned.
 std::optional<QList<qint64>> _indexedCandidates(SqlConnection &c, const BillSearchQuery &query,
     const BillSearchNarrowing &narrowing, const SearchContext &context, qsizetype book);
+// The same when they come from the remark index (a keyword matched in
+// memory that is no amount).
+std::optional<QList<qint64>> _remarkIndexCandidates(
+    SqlConnection &c, const BillSearchQuery &query, const SearchContext &context, qsizetype book);
 
 } // namespace bill_search_matches

@@ -196,7 +196,7 @@ void BillListCore::setup(bool sorted)
     if (!sorted && sortOrder(_bills.constData(), _bills.size(), _sortByTimeDesc, _sortKeys))
         permute(_bills.data(), _sortKeys);
     const std::optional<QString> statCurrency = currency ? *currency : recordBaseCurrency();
-    _figures.begin(statCurrency);
+    _figures.begin(statCurrency, _bills.size());
 
     const Bill *previous = nullptr;
     AbsBillGroup *group = nullptr;

@@ -4,6 +4,7 @@
 #include "common/json/json.h"
 #include "core/auto/auto_inbox.h"
 #include "core/database/database.h"
+#include "core/database/remark_tokenizer.h"
 #include "core/database/sql_connection.h"
 #include "core/image/network_image_cache.h"
 #include "core/kv/kv.h"
@@ -21,6 +22,9 @@ const std::vector<UserTable> &userTables()
     // members go with them.
     static const std::vector<UserTable> tables {
         { "user_bill", "userid = ? OR bookid IN (SELECT bookid FROM erase_books)" },
+        // The remark index's rows of the bills gone, and their notes.
+        { "user_bill_text", "rowid NOT IN (SELECT id FROM user_bill)" },
+        { "user_bill_text_todo", "id NOT IN (SELECT id FROM user_bill)" },
         { "user_bill_tag", "bookid IN (SELECT bookid FROM erase_books)" },
         { "category", "userid = ? OR bookid IN (SELECT bookid FROM erase_books)" },
         { "bill_tags8", "userid = ? OR bookid IN (SELECT bookid FROM erase_books)" },
@@ -55,6 +59,14 @@ const QStringList &sharedTables()
     return tables;
 }
 
+const QStringList &indexTables()
+{
+    static const QStringList tables { QStringLiteral("user_bill_text_data"),
+        QStringLiteral("user_bill_text_idx"), QStringLiteral("user_bill_text_content"),
+        QStringLiteral("user_bill_text_config") };
+    return tables;
+}
+
 QStringList folders()
 {
     return { AutoInbox::dir(), StorageService::exportImageCacheDir(), NetworkImageCache::defaultDirectory() };
@@ -69,6 +81,8 @@ bool eraseRowsOn(SqlConnection &c, const QString &userId)
         for (const Json &t : c.rawQuery(QStringLiteral(
                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
             names.insert(fromStd(t.value("name", std::string())));
+        // The remarks of the bills that stay, indexed before the rest go.
+        remark_tokenizer::catchUp(c);
         c.execute(QStringLiteral("DROP TABLE IF EXISTS temp.erase_books"));
         c.execute(QStringLiteral("CREATE TEMP TABLE erase_books (bookid INTEGER PRIMARY KEY)"));
         if (names.contains(QStringLiteral("user_book2")))
@@ -86,6 +100,10 @@ bool eraseRowsOn(SqlConnection &c, const QString &userId)
                 args << userId;
             c.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where, args);
         }
+        // A deleted row stays in the index's older pages until they are
+        // merged: merged now, into pages without it.
+        if (names.contains(QStringLiteral("user_bill_text")))
+            c.execute(QStringLiteral("INSERT INTO user_bill_text (user_bill_text) VALUES ('optimize')"));
         c.execute(QStringLiteral("DROP TABLE temp.erase_books"));
         return true;
     });

@@ -25,6 +25,9 @@ struct UserTable {
 const std::vector<UserTable> &userTables();
 // The tables that hold nothing of any one user (catalogues, caches).
 const QStringList &sharedTables();
+// The tables the remark index keeps for itself: its rows go with the
+// bills', and the erase rewrites the index so nothing of them stays behind.
+const QStringList &indexTables();
 // The folders of caches and inboxes, removed whole.
 QStringList folders();
 

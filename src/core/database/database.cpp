@@ -5,6 +5,7 @@
 #include "core/database/db_schema.h"
 #include "core/database/db_upgrade_progress.h"
 #include "core/database/db_worker.h"
+#include "core/database/remark_tokenizer.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -42,8 +43,17 @@ DBProvider::DBProvider(QString filePath, QString connectionName)
     // a while, both go back to the system. The next reads find the pages
     // in the system's file cache.
     _worker->setIdleJob(std::chrono::seconds(3), [this] {
-        if (_conn)
+        if (_conn) {
+            // The remarks of the bills written meanwhile, so a search seldom
+            // has them to index first; a bounded part, so work asked for
+            // now waits little.
+            try {
+                remark_tokenizer::catchUp(*_conn, 5000);
+            } catch (const DbError &e) {
+                qCWarning(lcDb).noquote() << "备注索引更新失败:" << e.what();
+            }
             _conn->execute(QStringLiteral("PRAGMA shrink_memory"));
+        }
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif

@@ -1,4 +1,5 @@
 #include "core/database/db_schema.h"
+#include "core/database/remark_tokenizer.h"
 #include "database/period_sums_mark.h"
 
 #include <QDebug>
@@ -290,12 +291,9 @@ const std::vector<BillTagTrigger> &billTagTriggers()
     return triggers;
 }
 
-bool billTagsCurrent(SqlConnection &c)
+bool triggersCurrent(SqlConnection &c, const std::vector<BillTagTrigger> &triggers)
 {
-    if (c.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill_tag'"))
-            .empty())
-        return false;
-    for (const BillTagTrigger &t : billTagTriggers()) {
+    for (const BillTagTrigger &t : triggers) {
         const auto rows
             = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='trigger' AND name=?"),
                 { QLatin1String(t.name) });
@@ -305,6 +303,65 @@ bool billTagsCurrent(SqlConnection &c)
             return false;
     }
     return true;
+}
+
+bool billTagsCurrent(SqlConnection &c)
+{
+    if (c.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill_tag'"))
+            .empty())
+        return false;
+    return triggersCurrent(c, billTagTriggers());
+}
+
+// The bills' remark index: each remark that is a text, under its bill's id,
+// found by any piece of it (remark_tokenizer). It keeps its own copy of the
+// remarks, so a row leaves it by its id alone, whatever the bill holds by
+// then; rows only, no positions or sizes, since the search asks for every
+// piece of a keyword and tests each row it finds against the keyword again.
+// Writing a row of it costs far more than writing a bill, so the triggers
+// only note the ids of the bills written (`remark_tokenizer::catchUp` brings
+// the index up to date before any search reads it, and while the database
+// is idle): a pulled page or a merged book pays a row of a small table per
+// bill. A row kept longer than its bill's remark costs a lookup, never a
+// wrong answer; a remark missing here would, so the index is made anew
+// whenever a trigger is missing.
+constexpr char kRemarkIndexSql[] = "CREATE VIRTUAL TABLE user_bill_text USING fts5(remark, tokenize='"
+                                   "dovane_pairs', detail=none, columnsize=0)";
+constexpr char kRemarkTodoSql[] = "CREATE TABLE user_bill_text_todo (id INTEGER PRIMARY KEY)";
+#define DOVANE_REMARK_INDEXED(row) "typeof(" row ".remark)='text' AND " row ".remark!=''"
+
+const std::vector<BillTagTrigger> &remarkIndexTriggers()
+{
+    // An insert replacing a bill deletes the old row without its delete
+    // trigger, so every insert is noted; an update may move a bill onto
+    // another's id. A deleted bill without a remark has no row to take away.
+    static const std::vector<BillTagTrigger> triggers = {
+        { "user_bill_text_insert",
+            QStringLiteral("AFTER INSERT ON user_bill BEGIN INSERT OR IGNORE INTO user_bill_text_todo (id) "
+                           "VALUES (new.id); END") },
+        { "user_bill_text_update",
+            QStringLiteral("AFTER UPDATE OF id, remark ON user_bill BEGIN INSERT OR IGNORE INTO "
+                           "user_bill_text_todo (id) VALUES (old.id), (new.id); END") },
+        { "user_bill_text_delete",
+            QStringLiteral("AFTER DELETE ON user_bill WHEN " DOVANE_REMARK_INDEXED(
+                "old") " BEGIN INSERT OR IGNORE INTO user_bill_text_todo (id) VALUES (old.id); END") },
+    };
+    return triggers;
+}
+
+bool remarkIndexCurrent(SqlConnection &c)
+{
+    const auto sqlOf = [&c](const char *name) {
+        const auto rows
+            = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"),
+                { QLatin1String(name) });
+        return rows.empty() || !rows.front()["sql"].is_string()
+            ? QString()
+            : fromStd(rows.front()["sql"].get<std::string>());
+    };
+    return sqlOf("user_bill_text") == QLatin1String(kRemarkIndexSql)
+        && sqlOf("user_bill_text_todo") == QLatin1String(kRemarkTodoSql)
+        && triggersCurrent(c, remarkIndexTriggers());
 }
 
 // The definition after "CREATE INDEX ".
@@ -584,6 +641,8 @@ void DbSchema::configureConnection(SqlConnection &c)
     // large file read pages all over the bill table, and with the small
     // cache most of those reads go to the file again.
     c.execute(QStringLiteral("PRAGMA cache_size=-32768"));
+    // The remark index's triggers tokenize every bill written.
+    remark_tokenizer::registerOn(c.sqliteHandle());
 }
 
 std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)
@@ -652,6 +711,29 @@ std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)
                  _execute_sql(conn, putTagsOf("user_bill"));
                  if (hasStatistics)
                      _execute_sql(conn, QStringLiteral("ANALYZE user_bill_tag"));
+             } });
+    }
+    // An engine without the full-text module goes without the index: the
+    // search then reads the remarks themselves, as before it.
+    if (remark_tokenizer::registerOn(c.sqliteHandle()) && !remarkIndexCurrent(c)) {
+        steps.push_back(
+            { QStringLiteral("user_bill_text"), [](SqlConnection &conn) {
+                 for (const BillTagTrigger &t : remarkIndexTriggers())
+                     _execute_sql(conn, QStringLiteral("DROP TRIGGER IF EXISTS ") + QLatin1String(t.name));
+                 _execute_sql(conn, QStringLiteral("DROP TABLE IF EXISTS user_bill_text"));
+                 _execute_sql(conn, QStringLiteral("DROP TABLE IF EXISTS user_bill_text_todo"));
+                 _execute_sql(conn, QLatin1String(kRemarkIndexSql));
+                 _execute_sql(conn, QLatin1String(kRemarkTodoSql));
+                 for (const BillTagTrigger &t : remarkIndexTriggers())
+                     _execute_sql(conn,
+                         QStringLiteral("CREATE TRIGGER ") + QLatin1String(t.name) + QLatin1Char(' ')
+                             + t.body);
+                 _execute_sql(conn,
+                     QStringLiteral("INSERT INTO user_bill_text (rowid, remark) SELECT id, remark "
+                                    "FROM user_bill WHERE " DOVANE_REMARK_INDEXED("user_bill")));
+                 // One segment: what a search reads first.
+                 _execute_sql(
+                     conn, QStringLiteral("INSERT INTO user_bill_text (user_bill_text) VALUES ('optimize')"));
              } });
     }
     return steps;

@@ -729,3 +729,118 @@ TEST_F(SearchPagesTest, TagKeywordsFindWhatTheWholeSearchFinds)
         },
         { 7, 8 });
 }
+
+// A remark keyword is found through the remark index, by any piece of one
+// character or more, with exactly the rows and figures the whole search
+// finds by reading every remark: Chinese and Latin, letters with case
+// partners outside ASCII, the LIKE wildcards and the index's own quotes
+// taken as they are typed, deleted bills, remarks that are no texts, and
+// rows written every way the program and other versions write them.
+TEST_F(SearchPagesTest, RemarkKeywordsFoundThroughTheIndexMatchTheWholeSearch)
+{
+    const qint64 start = localSeconds(2024, 7, 1);
+    std::vector<Bill> saved;
+    const char *const remarks[] = { "咖啡", "周末咖啡店", "咖啡店的蛋糕", "咖", "啡", "生日蛋糕", "Tea time",
+        "TEA", "tea", "ate", "a", "A_b", "a%b", "100% cotton", "5_5", "_", "%", "ſtraße", "Straße", "STRASSE",
+        "\u212Aelvin", "kelvin", "Σίσυφος", "ΣΊΣΥΦΟΣ", "say \"hi\"", "(NEAR) AND *", "", "  " };
+    qint64 id = 9500;
+    for (const char *remark : remarks) {
+        for (qint64 book : { 21, 22, 23 }) {
+            ++id;
+            Bill b = bill(
+                id, id % 3 ? Bill::Spend : Bill::Income, double(id % 50) + 0.5, start + id * 600, book);
+            b.remark = QString::fromUtf8(remark);
+            if (id % 7 == 0)
+                b.status = Bill::StatusDeleted;
+            saved.push_back(b);
+        }
+    }
+    awaitTask(BillDao().saveAll(std::move(saved)));
+    onDb<void>([start](SqlConnection &c) {
+        const QString sql = QStringLiteral(
+            "INSERT INTO user_bill (id, userid, type, money, status, time, createtime, updatetime, bookid, "
+            "remark) VALUES (?, 'me', 0, 3.5, ?, ?, ?, ?, 22, ?)");
+        c.execute(sql, { 9700, 1, start + 100, start, start, QByteArray("咖啡") }); // bytes
+        c.execute(sql, { 9701, 0, start + 200, start, start, QStringLiteral("咖啡") }); // deleted
+        c.execute(sql, { 9702, 1, start + 300, start, start, QVariant() });
+        // Written over as the program writes a pulled bill, and edited in place.
+        c.execute(QStringLiteral("INSERT OR REPLACE INTO user_bill (id, userid, type, money, status, time, "
+                                 "bookid, remark) VALUES (9501, 'me', 0, 9, 1, ?, 21, '杯子')"),
+            { start + 400 });
+        c.execute(QStringLiteral("UPDATE user_bill SET remark='新咖啡' WHERE id=9510"));
+        c.execute(QStringLiteral("UPDATE user_bill SET remark=NULL WHERE id=9511"));
+        c.execute(QStringLiteral("UPDATE OR REPLACE user_bill SET id=9512 WHERE id=9513"));
+        c.execute(QStringLiteral("DELETE FROM user_bill WHERE id=9514"));
+        // A category and a tag whose names the keyword meets as well.
+        c.execute(QStringLiteral("INSERT INTO category (id, name, type, bookid, parentid, level, userid) "
+                                 "VALUES (2101, 'Tea shop', 0, 21, -1, 1, 'me')"));
+        c.execute(QStringLiteral("UPDATE user_bill SET cateid=2101 WHERE id IN (9520, 9530)"));
+        c.execute(QStringLiteral("INSERT INTO bill_tags8 (id, name, userid, bookid) VALUES ('tk', '咖啡豆', "
+                                 "'me', 22)"));
+        c.execute(
+            QStringLiteral("UPDATE user_bill SET extra='{\"tags\":[\"tk\"]}' WHERE id IN (9540, 9541)"));
+    });
+    struct Case {
+        const char *keyword;
+        bool onTable; // the table's condition decides (else each candidate is matched in memory)
+    };
+    const std::vector<Case> cases {
+        { "咖", true },
+        { "咖啡", true },
+        { "咖啡店", true },
+        { "啡店的蛋", true },
+        { "蛋糕", true },
+        { "t", true },
+        { "te", true },
+        { "TEA", true },
+        { "tea time", true },
+        { "a t", true },
+        { " ", true },
+        { "%", true },
+        { "_", true },
+        { "a%b", true },
+        { "a_b", true },
+        { "0%", true },
+        { "\"", true },
+        { "(near) and *", true },
+        { "*", true },
+        // Letters whose case partners lie outside ASCII.
+        { "k", false },
+        { "KELVIN", false },
+        { "say \"hi", false },
+        { "s", false },
+        { "strasse", false },
+        { "STRA", false },
+        { "σίσυφος", false },
+        { "ς", false },
+        { "ß", false },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.keyword);
+        for (const QList<qint64> &books : { QList<qint64> { 21, 22, 23 }, QList<qint64> { 22 } }) {
+            SearchCriteria c;
+            for (qint64 book : books)
+                c.books << bookWithId(book);
+            c.keyword = QString::fromUtf8(k.keyword);
+            const BillSearchQuery query = search_rules::toBillSearchQuery(c, QStringLiteral("me"));
+            // The index serves it: the first page reads the ids it gives,
+            // the matches in memory test its rows alone.
+            const bool indexed = onDb<bool>([query, onTable = k.onTable](SqlConnection &sql) {
+                SearchContext context;
+                context.loginUserId = QStringLiteral("me");
+                context.tagEnabled = true;
+                if (!onTable)
+                    return bill_search_matches::_remarkIndexCandidates(sql, query, context, 0).has_value();
+                const BillMatchedSlice page = bill_search_matches::_firstPage(sql, query, {}, context, 2);
+                return page.next.table && !page.next.table->books.isEmpty()
+                    && page.next.table->books.first().first.contains(QLatin1String("user_bill_text"));
+            });
+            EXPECT_TRUE(indexed);
+            expectPagesOfTheWholeSearch(c, 2);
+        }
+        SearchCriteria all;
+        all.books = { bookWithId(21), bookWithId(22), bookWithId(23) };
+        all.keyword = QString::fromUtf8(k.keyword);
+        EXPECT_FALSE(wholeList(all)->bills().isEmpty());
+    }
+}

@@ -30,7 +30,7 @@ protected:
                 std::tuple { 3, QStringLiteral("other"), qint64(32) } })
             putRow(QStringLiteral("user_bill"),
                 Json { { "id", id }, { "userid", toStd(owner) }, { "bookid", book }, { "money", 1.0 },
-                    { "time", 1700000000 } });
+                    { "time", 1700000000 }, { "remark", "私人备注" } });
         for (const auto &[id, owner] : { std::pair { 7, uid }, std::pair { 8, QStringLiteral("other") } })
             putRow(QStringLiteral("user_asset"),
                 Json { { "id", id }, { "userid", toStd(owner) }, { "name", "a" }, { "icon", "" },
@@ -61,6 +61,8 @@ protected:
     void expectErased()
     {
         EXPECT_EQ(ids(QStringLiteral("user_bill")), QList<qint64> { 3 }) << "the shared book's bills go too";
+        EXPECT_EQ(ids(QStringLiteral("user_bill_text_content")), QList<qint64> { 3 })
+            << "the remark index keeps the remarks of the bills that stay alone";
         EXPECT_EQ(ids(QStringLiteral("user_asset")), QList<qint64> { 8 });
         EXPECT_EQ(ids(QStringLiteral("user_book2"), "bookid"), QList<qint64> { 32 });
         EXPECT_EQ(ids(QStringLiteral("book_member"), "bookid"), QList<qint64> { 32 });
@@ -98,8 +100,10 @@ TEST_F(AccountEraseTest, EveryTableOfTheSchemaIsAccountedFor)
     for (const Json &t : tables) {
         const QString name = fromStd(t["name"].get<std::string>());
         SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(named.contains(name) != AccountErase::sharedTables().contains(name))
-            << "named exactly once, as the user's or as shared";
+        EXPECT_EQ(int(named.contains(name)) + int(AccountErase::sharedTables().contains(name))
+                + int(AccountErase::indexTables().contains(name)),
+            1)
+            << "named exactly once, as the user's, as shared or as an index's own";
         const auto columns = awaitTask(DBProvider::db().run<std::vector<Json>>([name](SqlConnection &c) {
             return c.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?)"), { name });
         }));

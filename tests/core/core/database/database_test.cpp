@@ -174,8 +174,8 @@ TEST_F(DatabaseTest, CloseThenUseOpensAgainAndRecreatesADeletedFile)
     const int after = awaitTask(DBProvider::db().database());
     EXPECT_NE(before, after);
     EXPECT_TRUE(QFile::exists(dbPath()));
-    EXPECT_EQ(
-        onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }).size(), 30); // with sqlite_sequence
+    EXPECT_EQ(onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }).size(),
+        36); // with sqlite_sequence and the remark index's six
 }
 
 TEST_F(DatabaseTest, BodiesRunOffTheCallerThreadInIssueOrder)

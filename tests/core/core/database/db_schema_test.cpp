@@ -93,8 +93,10 @@ TEST_F(DbUpgradeTest, Version963GetsOnlyTheUploadTraceTable)
         { QStringLiteral(
             "CREATE TABLE category_icon (id INTEGER PRIMARY KEY, groupname TEXT, name TEXT, icon TEXT)") });
     EXPECT_EQ(onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }),
-        (QStringList { "user_bill", "category", "category_icon", "image_upload_trace", "user_bill_tag" }))
-        << "and the bills' tag table, which comes with the bill indexes";
+        (QStringList { "user_bill", "category", "category_icon", "image_upload_trace", "user_bill_tag",
+            "user_bill_text", "user_bill_text_data", "user_bill_text_idx", "user_bill_text_content",
+            "user_bill_text_config", "user_bill_text_todo" }))
+        << "and the bills' tag table and remark index, which come with the bill indexes";
 }
 
 TEST_F(DbUpgradeTest, BankOfVersion912GetsAnEmptyTextType)

@@ -101,7 +101,7 @@ TEST_F(MalformedCheckerTest, RepairMovesTheDamagedFileAsideAndStartsAfresh)
 
     EXPECT_FALSE(awaitTask(SqliteMalformedChecker::checkDBMalformed()));
     EXPECT_EQ(onDb<int>([](SqlConnection &c) { return c.userVersion(); }), 964);
-    EXPECT_EQ(onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }).size(), 30);
+    EXPECT_EQ(onDb<QStringList>([](SqlConnection &c) { return tablesOf(c); }).size(), 36);
 }
 
 // A folder where the file belongs never opens, however often it is retried:

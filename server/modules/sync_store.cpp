@@ -80,20 +80,24 @@ public:
     {
     }
 
-    // Reads the stored rows of these ids.
+    // Reads the stored rows of these ids, with the bodies of the live ones
+    // (an edit takes the stored copy's balance off first: one statement for
+    // all rather than one a bill).
     void load(const std::vector<qint64> &ids)
     {
         for (qint64 id : ids)
             _stored.emplace(id, std::nullopt);
         for (const QVariantList &values : paddedIdLists(ids))
-            _db.each(
-                QStringLiteral("SELECT id, shelf, userid, updatetime, deleted, bookid, seq, pushed_by FROM "
-                               "sync_bill WHERE id IN (")
+            _db.each(QStringLiteral("SELECT id, shelf, userid, updatetime, deleted, bookid, seq, pushed_by, "
+                                    "CASE WHEN deleted = 0 THEN body END FROM sync_bill WHERE id IN (")
                     + placeholders(size_t(values.size())) + QLatin1Char(')'),
                 values, [this](const QSqlQuery &q) {
-                    _stored[q.value(0).toLongLong()] = Stored { q.value(1).toString(), q.value(2).toString(),
+                    const qint64 id = q.value(0).toLongLong();
+                    _stored[id] = Stored { q.value(1).toString(), q.value(2).toString(),
                         q.value(3).toLongLong(), q.value(4).toInt() != 0, q.value(5).toLongLong(),
                         q.value(6).toLongLong(), q.value(7).toString() };
+                    if (!q.value(8).isNull())
+                        _bodies[id] = q.value(8).toString();
                 });
     }
 
@@ -126,6 +130,8 @@ public:
     {
         if (const auto w = _rows.find(id); w != _rows.end())
             return parseJsonOrDiscarded(w->second.body);
+        if (const auto b = _bodies.find(id); b != _bodies.end())
+            return parseJsonOrDiscarded(b->second);
         if (const std::optional<Row> r
             = _db.one(QStringLiteral("SELECT body FROM sync_bill WHERE id = ?"), { id }))
             return parseJsonOrDiscarded(r->value(QStringLiteral("body")).toString());
@@ -207,6 +213,7 @@ public:
         _deletes.clear();
         _deleteSeq.clear();
         _stored.clear();
+        _bodies.clear();
     }
 
 private:
@@ -263,6 +270,7 @@ private:
     qint64 _now;
     qint64 _pushedUpTo = 0;
     std::map<qint64, std::optional<Stored>> _stored; // as read
+    std::map<qint64, QString> _bodies; // of the live rows read
     std::map<qint64, Written> _rows;
     std::map<qint64, Stored> _deletes; // stored bills deleted, not otherwise written
     std::map<qint64, qint64> _deleteSeq;

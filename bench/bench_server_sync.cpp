@@ -1,38 +1,43 @@
-// dovane-server under synchronisation load, in this process on loopback.
+// dovane-server under the load of devices: the server runs as a process of
+// its own (this build's dovane-server on 127.0.0.1, a temporary data
+// folder), driven from this process over loopback, so its figures are the
+// server's alone.
 //
-// 1. 100 clients, each a user of its own on a keep-alive connection, push a
-//    page of 50 bills (40 new, 10 edited) and pull what changed, over and
-//    over for 30 s (DOVANE_BENCH_SECONDS or --seconds N for a quick run):
-//    p50 and p99 of each operation and the errors. Once with a round per
-//    client every 2 s (DOVANE_BENCH_PERIOD_MS), 2,500 bills a second, far
-//    more than households write, and once with the rounds back to back,
-//    where the latency only says how many requests the server answers per
-//    second.
-// 2. A first pull of 100,000 bills through the operation (every page, with
-//    its checks and transaction, without HTTP), and over loopback HTTP,
-//    next to one bare SELECT of the same rows on the same database.
-// 3. The process's resident memory idle and its peak under the load of 1
-//    (the clients' threads live in this process too, so it is an upper
-//    bound of the server's).
-// 4. Sign-ins: 8 clients push back to back, first alone, then while 32
-//    others sign in through "account/login" with their passwords over and
-//    over; push and sign-in p50/p99 and the peak resident memory.
+// 1. Devices: 100 devices, each from a loopback address of its own as 100
+//    machines would come, register through the real operations (the code
+//    read from the server's outbox, "account/register"), then each round do
+//    what a device does: sign in ("account/login"), pull, push 20 bills (15
+//    new, 5 edited), pull. A device starts a round every 5 s
+//    (DOVANE_BENCH_PERIOD_MS), the devices spread over the period, for 30 s
+//    (DOVANE_BENCH_SECONDS or --seconds N). Sign-in, push and pull p50/p99,
+//    errors, the pushed bills missing from the pull right after their push,
+//    and the server's peak resident size (VmHWM of /proc/<pid>/status).
+// 2. A large store: 100 households push DOVANE_BENCH_STORE_BILLS bills
+//    (100,000; set 1000000 for the 1M figure) in pushes of 200, then each
+//    pulls all of its bills from the start; the server's resident size
+//    after the pushes, after the pulls, idle, and its peak.
+// 3. A first pull of 100,000 bills through the operation (every page, with
+//    its checks and transaction, without HTTP; in this process), over
+//    loopback HTTP, next to one bare SELECT of the same rows.
 //
 // SQLite always; PostgreSQL as well when DOVANE_TEST_PG ("host:port:user")
 // names a cluster (./dev bench starts one in a temporary folder).
 #include "app/server.h"
+#include "common/deploy/deploy_settings.h"
+#include "common/deploy/package.h"
 #include "common/deploy/security.h"
 #include "common/json/json.h"
 #include "common/time/clock.h"
 #include "kill/own_server.h"
 #include "modules/shelf_sql.h"
 #include "modules/sync_store.h"
-#include "util/secrets.h"
 #include "util/server_log.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -45,26 +50,41 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kClients = 100;
-constexpr int kPushPage = 50;
-constexpr int kEditsPerPush = 10;
+constexpr int kDevices = 100;
+constexpr int kBillsPerRound = 20;
+constexpr int kEditsPerRound = 5;
+constexpr int kHouseholds = 100;
+constexpr int kFillPush = 200; // the most a push carries
+constexpr int kFillers = 8;
 constexpr int kFirstPullBills = 100000;
-const QString kPackage = QStringLiteral("com.bench.server");
 
-SigningConstants signing()
+// The goals the figures are held to.
+constexpr double kGoalSyncP99Ms = 50;
+constexpr double kGoalSignInP99Ms = 1500;
+constexpr double kGoalServerMb = 150;
+
+// The signing and package the server program takes from the deployment
+// settings, as the app does.
+struct Wire {
+    SigningConstants signing;
+    QString package;
+};
+
+const Wire &wire()
 {
-    SigningConstants k;
-    k.timeAddend = 12345678;
-    k.requestIdSuffix = QStringLiteral("abcdefghijklmnopqrst");
-    k.tokenDigits = QStringLiteral("7654321");
-    k.innerSuffix = QStringLiteral("zyxwvutsrqponm");
-    return k;
+    static const Wire w = [] {
+        DeploySettings::load();
+        return Wire { SigningConstants::fromDeploySettings(), QString::fromLatin1(Package::kPackageName) };
+    }();
+    return w;
 }
 
 struct PgAddress {
@@ -98,41 +118,204 @@ bool pgAdmin(const PgAddress &a, const QString &statement)
     return ok;
 }
 
-qint64 residentKb()
+// A database of its own for one server, dropped afterwards.
+class PgDatabase {
+public:
+    PgDatabase(std::optional<PgAddress> pg, const QString &suffix)
+        : _pg(std::move(pg))
+    {
+        if (!_pg)
+            return;
+        _name = QStringLiteral("dovane_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(suffix);
+        pgAdmin(*_pg, QStringLiteral("DROP DATABASE IF EXISTS ") + _name);
+        _made = pgAdmin(*_pg, QStringLiteral("CREATE DATABASE ") + _name);
+    }
+    ~PgDatabase()
+    {
+        if (_made)
+            pgAdmin(
+                *_pg, QStringLiteral("DROP DATABASE IF EXISTS ") + _name + QStringLiteral(" WITH (FORCE)"));
+    }
+    bool usable() const { return !_pg || _made; }
+    const std::optional<PgAddress> &address() const { return _pg; }
+    const QString &name() const { return _name; }
+
+private:
+    std::optional<PgAddress> _pg;
+    QString _name;
+    bool _made = false;
+};
+
+qint64 statusKb(qint64 pid, const char *field)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray key = QByteArray(field) + ':';
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
 
-// A signed client of one user on one keep-alive connection, as the app is.
+double mb(qint64 kb)
+{
+    return double(kb) / 1024.0;
+}
+
+// The server program on a data folder of its own, stopped with the object.
+class ServerProcess {
+public:
+    ~ServerProcess() { stop(); }
+
+    bool start(const PgDatabase &db, QString *error)
+    {
+        if (!_dir.isValid()) {
+            *error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        Json database { { "driver", "sqlite" } };
+        if (const auto &pg = db.address())
+            database = Json { { "driver", "postgres" }, { "host", toStd(pg->host) }, { "port", pg->port },
+                { "user", toStd(pg->user) }, { "name", toStd(db.name()) } };
+        const Json config { { "listen", "127.0.0.1" }, { "data_dir", toStd(_dir.path()) },
+            { "database", database }, { "log_file", toStd(path("server.log")) } };
+        QFile f(path("config.json"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(dumpJson(config)) < 0) {
+            *error = QStringLiteral("cannot write the configuration");
+            return false;
+        }
+        f.close();
+        // DOVANE_BENCH_SERVER: another build's program, for figures before and after a change.
+        const QString program = qEnvironmentVariable("DOVANE_BENCH_SERVER");
+        _process.setProgram(program.isEmpty() ? QStringLiteral(DOVANE_SERVER_PROGRAM) : program);
+        _process.setArguments({ QStringLiteral("--config"), path("config.json"), QStringLiteral("--port"),
+            QStringLiteral("0"), QStringLiteral("--port-file"), path("port") });
+        _process.setStandardOutputFile(path("stdout.txt"));
+        _process.setStandardErrorFile(path("stderr.txt"));
+        _process.start();
+        if (!_process.waitForStarted(30000)) {
+            *error = QStringLiteral("dovane-server did not start: ") + _process.errorString();
+            return false;
+        }
+        for (QElapsedTimer t; t.isValid() ? t.elapsed() < 60000 : (t.start(), true);) {
+            QFile p(path("port"));
+            if (p.open(QIODevice::ReadOnly)) {
+                const QByteArray text = p.readAll();
+                if (text.endsWith('\n')) {
+                    _port = quint16(text.trimmed().toUInt());
+                    return _port != 0;
+                }
+            }
+            if (_process.waitForFinished(50)) {
+                QFile e(path("stderr.txt"));
+                *error = QStringLiteral("dovane-server ended: ")
+                    + (e.open(QIODevice::ReadOnly) ? QString::fromUtf8(e.readAll()) : QString());
+                return false;
+            }
+        }
+        *error = QStringLiteral("dovane-server gave no port within a minute");
+        return false;
+    }
+
+    void stop()
+    {
+        if (_process.state() == QProcess::NotRunning)
+            return;
+        _process.terminate();
+        if (!_process.waitForFinished(30000)) {
+            _process.kill();
+            _process.waitForFinished(5000);
+        }
+    }
+
+    quint16 port() const { return _port; }
+    qint64 kb(const char *field) const { return statusKb(_process.processId(), field); }
+
+    // The code the server wrote to its outbox for this address.
+    QString code(const QString &address) const
+    {
+        const QByteArray to = " to=" + address.toUtf8() + " purpose=1 code=";
+        std::lock_guard<std::mutex> lock(_outboxMutex);
+        for (QElapsedTimer t; t.isValid() ? t.elapsed() < 10000 : (t.start(), true);
+             std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            QFile f(path("outbox.txt"));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            QString found;
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (const qsizetype at = line.indexOf(to); at >= 0)
+                    found = QString::fromUtf8(line.mid(at + to.size()).trimmed());
+            if (!found.isEmpty())
+                return found;
+        }
+        return QString();
+    }
+
+private:
+    QString path(const char *name) const { return QDir(_dir.path()).filePath(QLatin1String(name)); }
+
+    QTemporaryDir _dir;
+    QProcess _process;
+    quint16 _port = 0;
+    mutable std::mutex _outboxMutex;
+};
+
+// The server's resident size sampled while a phase runs.
+class RssSampler {
+public:
+    explicit RssSampler(const ServerProcess &server)
+        : _thread([this, &server] {
+            while (!_done) {
+                _peak = std::max(_peak.load(), server.kb("VmRSS"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        })
+    {
+    }
+    ~RssSampler() { stop(); }
+    qint64 stop()
+    {
+        _done = true;
+        if (_thread.joinable())
+            _thread.join();
+        return _peak;
+    }
+
+private:
+    std::atomic<bool> _done { false };
+    std::atomic<qint64> _peak { 0 };
+    std::thread _thread;
+};
+
+// A signed client on one keep-alive connection from the given loopback
+// address, as the app is.
 class Client {
 public:
-    Client(quint16 port, QString token)
+    Client(quint16 port, const QString &source)
         : _http("127.0.0.1", port)
-        , _token(std::move(token))
     {
         _http.set_keep_alive(true);
         _http.set_tcp_nodelay(true);
-        _http.set_read_timeout(60, 0);
+        _http.set_read_timeout(120, 0);
+        _http.set_interface(source.toStdString());
     }
+    void setToken(QString token) { _token = std::move(token); }
     // The envelope, or a discarded value when nothing usable came back.
     Json post(const QString &path, const QList<QPair<QString, QString>> &fields)
     {
         const QString module = path.section(QLatin1Char('/'), 0, 0);
         const QString action = path.section(QLatin1Char('/'), 1, 1);
-        const SigningConstants k = signing();
+        const SigningConstants &k = wire().signing;
         const QString reqId
-            = Security::buildRequestId(k, kPackage, nowMs(), QStringLiteral("100"), module, action);
-        httplib::Headers h { { "os", "7" }, { "Pkg", kPackage.toStdString() }, { "Mk", "vudido" },
+            = Security::buildRequestId(k, wire().package, nowMs(), QStringLiteral("100"), module, action);
+        httplib::Headers h { { "os", "7" }, { "Pkg", wire().package.toStdString() }, { "Mk", "vudido" },
             { "Ctrl", module.toStdString() }, { "Act", action.toStdString() },
             { "Reqidv2", reqId.toStdString() },
             { "Tok", Security::buildRequestToken(k, reqId, module, action).toStdString() },
-            { "utoken", _token.toStdString() }, { "devid", "bench" } };
+            { "devid", "bench" } };
+        if (!_token.isEmpty())
+            h.emplace("utoken", _token.toStdString());
         QByteArray body;
         for (const auto &f : fields) {
             if (!body.isEmpty())
@@ -181,32 +364,359 @@ QString pushText(const std::vector<Json> &bills)
     return dumpJsonText(Json { { "bills", Json { { "changelist", dumpJson(list).toStdString() } } } });
 }
 
-// Latencies in microseconds.
-struct Samples {
-    std::vector<qint64> push, pull;
-    qint64 errors = 0;
-    std::map<std::string, qint64> why; // errors by cause
-    void fail(const std::string &cause)
-    {
-        ++errors;
-        ++why[cause];
-    }
-    void add(const Samples &o)
-    {
-        push.insert(push.end(), o.push.begin(), o.push.end());
-        pull.insert(pull.end(), o.pull.begin(), o.pull.end());
-        errors += o.errors;
-        for (const auto &[cause, n] : o.why)
-            why[cause] += n;
-    }
-};
-
 double percentileMs(std::vector<qint64> v, double p)
 {
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
     return double(v[size_t(std::min<double>(double(v.size() - 1), p * double(v.size())))]) / 1000.0;
+}
+
+// Latencies in microseconds, and what went wrong.
+struct Figures {
+    std::vector<qint64> registered, signIn, push, pull;
+    qint64 errors = 0;
+    std::map<std::string, qint64> why; // errors by cause
+    qint64 pushedBills = 0;
+    qint64 missedBills = 0; // pushed, stored, and not in the pull right after
+    qint64 pushesWithMisses = 0;
+    qint64 pulledRows = 0;
+    void fail(const std::string &cause)
+    {
+        ++errors;
+        ++why[cause];
+    }
+    void add(const Figures &o)
+    {
+        for (auto [to, from] : { std::pair { &registered, &o.registered }, std::pair { &signIn, &o.signIn },
+                 std::pair { &push, &o.push }, std::pair { &pull, &o.pull } })
+            to->insert(to->end(), from->begin(), from->end());
+        errors += o.errors;
+        for (const auto &[cause, n] : o.why)
+            why[cause] += n;
+        pushedBills += o.pushedBills;
+        missedBills += o.missedBills;
+        pushesWithMisses += o.pushesWithMisses;
+        pulledRows += o.pulledRows;
+    }
+};
+
+void printRow(const char *name, const std::vector<qint64> &v, double goalMs = 0)
+{
+    std::printf("  %-8s %7zu %9.2f %9.2f %9.2f", name, v.size(), percentileMs(v, 0.50), percentileMs(v, 0.99),
+        percentileMs(v, 1.0));
+    if (goalMs > 0)
+        std::printf("   goal p99 < %.0f ms: %s", goalMs, percentileMs(v, 0.99) < goalMs ? "met" : "MISSED");
+    std::printf("\n");
+}
+
+void printErrors(const Figures &f)
+{
+    std::printf("  errors: %lld\n", static_cast<long long>(f.errors));
+    for (const auto &[cause, n] : f.why)
+        std::printf("    %lld x %s\n", static_cast<long long>(n), cause.c_str());
+}
+
+// A device: its own loopback address, its account and what it has pulled.
+struct Device {
+    int index = 0;
+    QString source;
+    QString address;
+    QString password = Security::md5Hex(QStringLiteral("bench password"));
+    Json lastTimes = Json::object();
+    std::vector<qint64> mine;
+    qint64 nextId = 0;
+    qint64 stamp = 1700000000;
+    int n = 0;
+};
+
+Device device(int index)
+{
+    Device d;
+    d.index = index;
+    // 127.0.0.2 and on: every device comes from an address of its own.
+    d.source = QStringLiteral("127.0.%1.%2").arg((index + 2) / 250).arg((index + 2) % 250);
+    d.address = QStringLiteral("device%1@bench.example").arg(index);
+    d.nextId = 1000000000000LL * (index + 1);
+    return d;
+}
+
+// A code from the outbox, then the account; the client carries its token.
+bool registerDevice(const ServerProcess &server, Client &c, const Device &d, Figures &f)
+{
+    QElapsedTimer t;
+    t.start();
+    c.post(QStringLiteral("account/getverifycode"), { { "v", d.address }, { "t", QStringLiteral("1") } });
+    if (!c.failure().empty()) {
+        f.fail("code: " + c.failure());
+        return false;
+    }
+    const QString code = server.code(d.address);
+    if (code.isEmpty()) {
+        f.fail("code: not in the outbox");
+        return false;
+    }
+    const Json v { { "account", toStd(d.address) }, { "pwd", toStd(d.password) }, { "code", toStd(code) },
+        { "name", "bench" } };
+    Json a = c.post(QStringLiteral("account/register"), { { "v", dumpJsonText(v) } });
+    f.registered.push_back(t.nsecsElapsed() / 1000);
+    if (!c.failure().empty() || !a["data"]["token"].is_string()) {
+        f.fail("register: " + (c.failure().empty() ? std::string("no token") : c.failure()));
+        return false;
+    }
+    c.setToken(fromStd(a["data"]["token"].get<std::string>()));
+    return true;
+}
+
+// Signs in; the client carries the new token.
+bool signIn(Client &c, const Device &d, Figures &f)
+{
+    QElapsedTimer t;
+    t.start();
+    Json a = c.post(QStringLiteral("account/login"), { { "v", d.address }, { "pwd", d.password } });
+    f.signIn.push_back(t.nsecsElapsed() / 1000);
+    if (!c.failure().empty() || !a["data"]["token"].is_string()) {
+        f.fail("sign-in: " + (c.failure().empty() ? std::string("no token") : c.failure()));
+        return false;
+    }
+    c.setToken(fromStd(a["data"]["token"].get<std::string>()));
+    return true;
+}
+
+// A run of pages from the device's last times, as the app pulls; the ids
+// of the bills it brought go to `seen`.
+bool pullRun(Client &c, Device &d, Figures &f, std::set<qint64> *seen = nullptr)
+{
+    qint64 book = -1, offset = 0;
+    std::optional<std::string> sign;
+    Json newTimes = Json::object();
+    for (int p = 0; p < 10000; ++p) {
+        QList<QPair<QString, QString>> fields { { "bookid", QString::number(book) },
+            { "lasttimes", dumpJsonText(d.lastTimes) }, { "pageoffset", QString::number(offset) } };
+        if (sign)
+            fields.append({ "pagesign", fromStd(*sign) });
+        QElapsedTimer t;
+        t.start();
+        Json a = c.post(QStringLiteral("syncv2/pull"), fields);
+        f.pull.push_back(t.nsecsElapsed() / 1000);
+        if (!c.failure().empty() || !a["data"].is_object()) {
+            f.fail("pull: " + c.failure());
+            return false;
+        }
+        Json &data = a["data"];
+        f.pulledRows += qint64(data["changes"].size());
+        if (seen)
+            for (const Json &b : data["changes"])
+                seen->insert(b.value("id", qint64(0)));
+        if (data.contains("lasttimes"))
+            for (auto it = data["lasttimes"].begin(); it != data["lasttimes"].end(); ++it)
+                newTimes[it.key()] = it.value();
+        if (data.value("hasmore", 0) != 1)
+            break;
+        book = data["bookid"].get<qint64>();
+        offset = data["pageoffset"].get<qint64>();
+        sign = data["pagesign"].get<std::string>();
+    }
+    for (auto it = newTimes.begin(); it != newTimes.end(); ++it)
+        d.lastTimes[it.key()] = it.value();
+    return true;
+}
+
+// One round of a device: sign in, pull, push, pull; the pull after the push
+// should bring every bill the push stored.
+void deviceRound(quint16 port, Device &d, Figures &f)
+{
+    Client c(port, d.source); // a new connection, as after a pause
+    if (!signIn(c, d, f) || !pullRun(c, d, f))
+        return;
+    std::vector<Json> page;
+    ++d.stamp;
+    for (int i = 0; i < kEditsPerRound && size_t(i) < d.mine.size(); ++i)
+        page.push_back(bill(d.mine[(size_t(d.n) * 7 + size_t(i) * 13) % d.mine.size()], d.stamp, d.n + i));
+    while (page.size() < size_t(kBillsPerRound)) {
+        d.mine.push_back(d.nextId);
+        page.push_back(bill(d.nextId++, d.stamp, ++d.n));
+    }
+    QElapsedTimer t;
+    t.start();
+    Json pushed = c.post(QStringLiteral("bill/syncall"), { { "v", pushText(page) } });
+    f.push.push_back(t.nsecsElapsed() / 1000);
+    if (!c.failure().empty()) {
+        f.fail("push: " + c.failure());
+        return;
+    }
+    const Json &set = pushed["data"]["sync_result"]["bill"];
+    std::vector<qint64> stored;
+    for (const char *key : { "new_ids", "update_ids" })
+        for (const Json &id : set[key])
+            stored.push_back(id.get<qint64>());
+    if (stored.size() != page.size())
+        f.fail("push: bills not stored");
+    std::set<qint64> seen;
+    if (!pullRun(c, d, f, &seen))
+        return;
+    f.pushedBills += qint64(stored.size());
+    const auto missed
+        = std::count_if(stored.begin(), stored.end(), [&](qint64 id) { return !seen.count(id); });
+    f.missedBills += missed;
+    f.pushesWithMisses += missed > 0 ? 1 : 0;
+}
+
+// Runs `each(i)` for every index on a thread of its own.
+template<class Each> void onThreads(int count, Each &&each)
+{
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([&each, i] { each(i); });
+    for (std::thread &t : threads)
+        t.join();
+}
+
+bool devicesRun(const char *backend, const std::optional<PgAddress> &pg, int seconds, int periodMs)
+{
+    PgDatabase db(pg, QStringLiteral("devices"));
+    ServerProcess server;
+    QString error;
+    if (!db.usable() || !server.start(db, &error)) {
+        std::fprintf(stderr, "[%s] %s\n", backend, qPrintable(error));
+        return false;
+    }
+    const qint64 startKb = server.kb("VmRSS");
+    RssSampler sampler(server);
+    std::vector<Device> devices;
+    for (int i = 0; i < kDevices; ++i)
+        devices.push_back(device(i));
+    std::vector<Figures> each(kDevices);
+    // Registration: all at once, as a crowd's first start would come.
+    std::vector<bool> registered(kDevices, false);
+    onThreads(kDevices, [&](int i) {
+        Client c(server.port(), devices[size_t(i)].source);
+        registered[size_t(i)] = registerDevice(server, c, devices[size_t(i)], each[size_t(i)]);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + std::chrono::seconds(seconds);
+    onThreads(kDevices, [&](int i) {
+        if (!registered[size_t(i)])
+            return;
+        Device &d = devices[size_t(i)];
+        auto next = start + std::chrono::milliseconds(qint64(periodMs) * i / kDevices);
+        while (next < until) {
+            std::this_thread::sleep_until(next);
+            deviceRound(server.port(), d, each[size_t(i)]);
+            // A late round does not make the next one come sooner.
+            next = std::max(next + std::chrono::milliseconds(periodMs), std::chrono::steady_clock::now());
+        }
+    });
+    const qint64 peakSampled = sampler.stop();
+    Figures all;
+    for (const Figures &f : each)
+        all.add(f);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const qint64 idleKb = server.kb("VmRSS");
+    const qint64 hwmKb = server.kb("VmHWM");
+
+    std::printf("\n[%s] %d devices, each from its own address: register, then every %d ms sign in, pull, "
+                "push %d bills, pull; %d s\n",
+        backend, kDevices, periodMs, kBillsPerRound, seconds);
+    std::printf("  %-8s %7s %9s %9s %9s\n", "op", "count", "p50 ms", "p99 ms", "max ms");
+    printRow("register", all.registered);
+    printRow("sign-in", all.signIn, kGoalSignInP99Ms);
+    printRow("push", all.push, kGoalSyncP99Ms);
+    printRow("pull", all.pull, kGoalSyncP99Ms);
+    printErrors(all);
+    std::printf("  pull right after a push: %lld of %lld pushed bills missing, in %lld of %zu pushes\n",
+        static_cast<long long>(all.missedBills), static_cast<long long>(all.pushedBills),
+        static_cast<long long>(all.pushesWithMisses), all.push.size());
+    std::printf(
+        "  server RSS: started %.1f MB, peak %.1f MB (VmHWM; sampled %.1f), idle after %.1f MB   goal "
+        "< %.0f MB: %s\n",
+        mb(startKb), mb(hwmKb), mb(peakSampled), mb(idleKb), kGoalServerMb,
+        mb(hwmKb) < kGoalServerMb ? "met" : "MISSED");
+    return true;
+}
+
+bool storeRun(const char *backend, const std::optional<PgAddress> &pg, qint64 bills)
+{
+    PgDatabase db(pg, QStringLiteral("store"));
+    ServerProcess server;
+    QString error;
+    if (!db.usable() || !server.start(db, &error)) {
+        std::fprintf(stderr, "[%s] %s\n", backend, qPrintable(error));
+        return false;
+    }
+    std::vector<Device> homes;
+    for (int i = 0; i < kHouseholds; ++i)
+        homes.push_back(device(i));
+    std::vector<Figures> fill(kHouseholds), pulls(kHouseholds);
+    std::vector<std::unique_ptr<Client>> clients(kHouseholds);
+    onThreads(kHouseholds, [&](int i) {
+        auto c = std::make_unique<Client>(server.port(), homes[size_t(i)].source);
+        if (registerDevice(server, *c, homes[size_t(i)], fill[size_t(i)]))
+            clients[size_t(i)] = std::move(c);
+    });
+    const qint64 startKb = server.kb("VmRSS");
+    QElapsedTimer t;
+    t.start();
+    // Each household's bills in the largest pushes a device sends, a few
+    // households at a time (more only queue behind SQLite's one writer).
+    std::atomic<int> nextHome { 0 };
+    onThreads(kFillers, [&](int) {
+        for (int i; (i = nextHome++) < kHouseholds;) {
+            if (!clients[size_t(i)])
+                continue;
+            Device &d = homes[size_t(i)];
+            Figures &f = fill[size_t(i)];
+            Client &c = *clients[size_t(i)];
+            const qint64 share = bills / kHouseholds + (i < bills % kHouseholds ? 1 : 0);
+            for (qint64 done = 0; done < share;) {
+                std::vector<Json> page;
+                for (; page.size() < size_t(kFillPush) && done < share; ++done)
+                    page.push_back(bill(d.nextId++, d.stamp, ++d.n));
+                QElapsedTimer p;
+                p.start();
+                c.post(QStringLiteral("bill/syncall"), { { "v", pushText(page) } });
+                f.push.push_back(p.nsecsElapsed() / 1000);
+                if (!c.failure().empty())
+                    f.fail("push: " + c.failure());
+            }
+        }
+    });
+    const qint64 fillMs = t.elapsed();
+    const qint64 filledKb = server.kb("VmRSS");
+    t.restart();
+    // Every household's first pull of all it has, all at once.
+    onThreads(kHouseholds, [&](int i) {
+        if (!clients[size_t(i)])
+            return;
+        Device &d = homes[size_t(i)];
+        d.lastTimes = Json::object();
+        pullRun(*clients[size_t(i)], d, pulls[size_t(i)]);
+    });
+    const qint64 pullMs = t.elapsed();
+    const qint64 pulledKb = server.kb("VmRSS");
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const qint64 idleKb = server.kb("VmRSS");
+    const qint64 hwmKb = server.kb("VmHWM");
+    Figures f, p;
+    for (int i = 0; i < kHouseholds; ++i) {
+        f.add(fill[size_t(i)]);
+        p.add(pulls[size_t(i)]);
+    }
+    std::printf("\n[%s] a store of %lld bills in %d households, pushed %d a push, then each household's "
+                "first pull\n",
+        backend, static_cast<long long>(bills), kHouseholds, kFillPush);
+    std::printf("  %-8s %7s %9s %9s %9s\n", "op", "count", "p50 ms", "p99 ms", "max ms");
+    printRow("push", f.push);
+    printRow("pull", p.pull);
+    printErrors(f);
+    printErrors(p);
+    std::printf("  pushes %.1f s, pulls %.1f s (%lld bills pulled)\n", double(fillMs) / 1000.0,
+        double(pullMs) / 1000.0, static_cast<long long>(p.pulledRows));
+    std::printf("  server RSS: started %.1f MB, after the pushes %.1f MB, after the pulls %.1f MB, idle %.1f "
+                "MB, peak %.1f MB (VmHWM)   goal < %.0f MB: %s\n",
+        mb(startKb), mb(filledKb), mb(pulledKb), mb(idleKb), mb(hwmKb), kGoalServerMb,
+        mb(hwmKb) < kGoalServerMb ? "met" : "MISSED");
+    return true;
 }
 
 struct User {
@@ -217,129 +727,6 @@ struct User {
 User makeUser(DovaneServer &server, const QString &id)
 {
     return User { id, addSignedInUser(server, id, QStringLiteral("bench.example")) };
-}
-
-// One client's loop: push a page, pull the run it made, until the deadline;
-// a round starts every `periodMs` (0: at once after the last), the clients'
-// rounds spread over the period.
-Samples clientLoop(quint16 port, const User &user, int index, std::chrono::steady_clock::time_point until,
-    int periodMs, int round)
-{
-    Samples s;
-    auto nextRound
-        = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs * index / kClients);
-    Client c(port, user.token);
-    Json lastTimes = Json::object();
-    qint64 nextId = 1000000000000LL * (index + 1) + 100000000000LL * round;
-    std::vector<qint64> mine;
-    qint64 stamp = 1700000000;
-    int n = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_until(nextRound);
-        // A late round does not make the next one come sooner.
-        nextRound
-            = std::max(nextRound, std::chrono::steady_clock::now()) + std::chrono::milliseconds(periodMs);
-        std::vector<Json> page;
-        ++stamp;
-        for (int i = 0; i < kEditsPerPush && size_t(i) < mine.size(); ++i)
-            page.push_back(bill(mine[(size_t(n) * 7 + size_t(i) * 13) % mine.size()], stamp, n + i));
-        while (page.size() < size_t(kPushPage)) {
-            mine.push_back(nextId);
-            page.push_back(bill(nextId++, stamp, ++n));
-        }
-        QElapsedTimer t;
-        t.start();
-        Json pushed = c.post(QStringLiteral("bill/syncall"), { { "v", pushText(page) } });
-        s.push.push_back(t.nsecsElapsed() / 1000);
-        if (!c.failure().empty())
-            s.fail("push: " + c.failure());
-        else {
-            Json &set = pushed["data"]["sync_result"]["bill"];
-            if (set["new_ids"].size() + set["update_ids"].size() != page.size())
-                s.fail("push: bills not stored");
-        }
-
-        // A run of pages from the last times, as the app pulls.
-        qint64 book = -1, offset = 0;
-        std::optional<std::string> sign;
-        Json newTimes = Json::object();
-        for (int p = 0; p < 200; ++p) {
-            QList<QPair<QString, QString>> f { { "bookid", QString::number(book) },
-                { "lasttimes", dumpJsonText(lastTimes) }, { "pageoffset", QString::number(offset) } };
-            if (sign)
-                f.append({ "pagesign", fromStd(*sign) });
-            t.restart();
-            Json a = c.post(QStringLiteral("syncv2/pull"), f);
-            s.pull.push_back(t.nsecsElapsed() / 1000);
-            if (!c.failure().empty() || !a["data"].is_object()) {
-                s.fail("pull: " + c.failure());
-                break;
-            }
-            Json &d = a["data"];
-            if (d.contains("lasttimes"))
-                for (auto it = d["lasttimes"].begin(); it != d["lasttimes"].end(); ++it)
-                    newTimes[it.key()] = it.value();
-            if (d.value("hasmore", 0) != 1)
-                break;
-            book = d["bookid"].get<qint64>();
-            offset = d["pageoffset"].get<qint64>();
-            sign = d["pagesign"].get<std::string>();
-        }
-        for (auto it = newTimes.begin(); it != newTimes.end(); ++it)
-            lastTimes[it.key()] = it.value();
-    }
-    return s;
-}
-
-void loadRun(DovaneServer &server, const char *backend, int seconds, int periodMs, int round)
-{
-    std::vector<User> users;
-    for (int i = 0; i < kClients; ++i)
-        users.push_back(makeUser(server, QStringLiteral("load%1_%2").arg(round).arg(i)));
-    const qint64 idleKb = residentKb();
-
-    std::atomic<qint64> peakKb { idleKb };
-    std::atomic<bool> done { false };
-    std::thread sampler([&] {
-        while (!done) {
-            peakKb = std::max(peakKb.load(), residentKb());
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::vector<Samples> each(kClients);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kClients; ++i)
-        threads.emplace_back([&, i] {
-            each[size_t(i)] = clientLoop(server.port(), users[size_t(i)], i, until, periodMs, round);
-        });
-    for (std::thread &t : threads)
-        t.join();
-    done = true;
-    sampler.join();
-    Samples all;
-    for (const Samples &s : each)
-        all.add(s);
-
-    if (periodMs > 0)
-        std::printf("\n[%s] %d clients, one round (push + pull) each every %d ms, %d s, pages of %d bills\n",
-            backend, kClients, periodMs, seconds, kPushPage);
-    else
-        std::printf("\n[%s] %d clients, rounds back to back (saturation), %d s, pages of %d bills\n", backend,
-            kClients, seconds, kPushPage);
-    std::printf("  throughput: %.0f requests/s\n", double(all.push.size() + all.pull.size()) / seconds);
-    std::printf("  %-6s %9s %9s %9s %9s\n", "op", "count", "p50 ms", "p99 ms", "max ms");
-    auto row = [](const char *name, const std::vector<qint64> &v) {
-        std::printf("  %-6s %9zu %9.2f %9.2f %9.2f\n", name, v.size(), percentileMs(v, 0.50),
-            percentileMs(v, 0.99), percentileMs(v, 1.0));
-    };
-    row("push", all.push);
-    row("pull", all.pull);
-    std::printf("  errors: %lld\n", static_cast<long long>(all.errors));
-    for (const auto &[cause, n] : all.why)
-        std::printf("    %lld x %s\n", static_cast<long long>(n), cause.c_str());
-    std::printf("  RSS idle %.1f MB, peak under load %.1f MB (this process: server and clients)\n",
-        double(idleKb) / 1024.0, double(peakKb.load()) / 1024.0);
 }
 
 void firstPullRun(DovaneServer &server, const char *backend)
@@ -355,13 +742,13 @@ void firstPullRun(DovaneServer &server, const char *backend)
     }
 
     // Through the operation: the checks, the transaction, the answer built.
-    const SigningConstants k = signing();
+    const SigningConstants k = wire().signing;
     auto headers = [&](const QString &module, const QString &action) {
         const QString reqId
-            = Security::buildRequestId(k, kPackage, nowMs(), QStringLiteral("100"), module, action);
+            = Security::buildRequestId(k, wire().package, nowMs(), QStringLiteral("100"), module, action);
         return QList<QPair<QByteArray, QByteArray>> { { "Content-Type", "application/x-www-form-urlencoded" },
-            { "os", "7" }, { "Pkg", kPackage.toUtf8() }, { "Mk", "vudido" }, { "Ctrl", module.toUtf8() },
-            { "Act", action.toUtf8() }, { "Reqidv2", reqId.toLatin1() },
+            { "os", "7" }, { "Pkg", wire().package.toUtf8() }, { "Mk", "vudido" },
+            { "Ctrl", module.toUtf8() }, { "Act", action.toUtf8() }, { "Reqidv2", reqId.toLatin1() },
             { "Tok", Security::buildRequestToken(k, reqId, module, action).toLatin1() },
             { "utoken", user.token.toUtf8() } };
     };
@@ -402,7 +789,8 @@ void firstPullRun(DovaneServer &server, const char *backend)
     qint64 httpNs = 0;
     qint64 httpRows = 0;
     {
-        Client c(server.port(), user.token);
+        Client c(server.port(), QStringLiteral("127.0.0.1"));
+        c.setToken(user.token);
         qint64 book = -1, offset = 0;
         std::optional<std::string> sign;
         QElapsedTimer t;
@@ -478,157 +866,70 @@ void firstPullRun(DovaneServer &server, const char *backend)
         double(serverNs) / double(bareNs), double(httpNs) / double(bareNs));
 }
 
-// Pushes back to back from `pushers` while `signers` sign in; `signers`
-// empty: the pushes alone.
-void signInRun(DovaneServer &server, const char *backend, int seconds)
+// The first pull through the operation needs the server in this process.
+bool firstPullOn(const char *backend, const std::optional<PgAddress> &pg)
 {
-    constexpr int kPushers = 8;
-    constexpr int kSigners = 32;
-    const QString password = Security::md5Hex(QStringLiteral("bench password"));
-    const QString hash = Secrets::hashPassword(password);
-    std::vector<User> pushers, signers;
-    for (int i = 0; i < kPushers; ++i)
-        pushers.push_back(makeUser(server, QStringLiteral("pusher%1").arg(i)));
-    for (int i = 0; i < kSigners; ++i) {
-        signers.push_back(makeUser(server, QStringLiteral("signer%1").arg(i)));
-        server.context().store.transaction(Store::Kind::Write, [&](Sql &sql) {
-            sql.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
-                { hash, signers.back().id });
-        });
-    }
-    for (const bool signing : { false, true }) {
-        const qint64 idleKb = residentKb();
-        std::atomic<qint64> peakKb { idleKb };
-        std::atomic<bool> done { false };
-        std::thread sampler([&] {
-            while (!done) {
-                peakKb = std::max(peakKb.load(), residentKb());
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        std::vector<Samples> pushed(kPushers);
-        std::vector<std::vector<qint64>> signIns(kSigners);
-        std::atomic<qint64> signInErrors { 0 };
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kPushers; ++i)
-            threads.emplace_back([&, i] {
-                Client c(server.port(), pushers[size_t(i)].token);
-                qint64 id = 5000000000000LL * (i + 1) + (signing ? 100000000000LL : 0);
-                while (std::chrono::steady_clock::now() < until) {
-                    std::vector<Json> page;
-                    for (int b = 0; b < kPushPage; ++b)
-                        page.push_back(bill(id++, 1700000000, b));
-                    QElapsedTimer t;
-                    t.start();
-                    c.post(QStringLiteral("bill/syncall"), { { "v", pushText(page) } });
-                    pushed[size_t(i)].push.push_back(t.nsecsElapsed() / 1000);
-                    if (!c.failure().empty())
-                        pushed[size_t(i)].fail(c.failure());
-                }
-            });
-        if (signing)
-            for (int i = 0; i < kSigners; ++i)
-                threads.emplace_back([&, i] {
-                    while (std::chrono::steady_clock::now() < until) {
-                        Client c(server.port(), QString());
-                        QElapsedTimer t;
-                        t.start();
-                        c.post(QStringLiteral("account/login"),
-                            { { "v", signers[size_t(i)].id + QStringLiteral("@bench.example") },
-                                { "pwd", password } });
-                        signIns[size_t(i)].push_back(t.nsecsElapsed() / 1000);
-                        if (!c.failure().empty())
-                            ++signInErrors;
-                    }
-                });
-        for (std::thread &t : threads)
-            t.join();
-        done = true;
-        sampler.join();
-        Samples all;
-        for (const Samples &p : pushed)
-            all.add(p);
-        std::vector<qint64> logins;
-        for (const auto &v : signIns)
-            logins.insert(logins.end(), v.begin(), v.end());
-        std::printf("\n[%s] %d clients pushing %d bills back to back, %s, %d s\n", backend, kPushers,
-            kPushPage, signing ? "32 clients signing in meanwhile" : "nobody signing in", seconds);
-        std::printf("  push   %6zu  p50 %8.2f ms  p99 %8.2f ms  errors %lld\n", all.push.size(),
-            percentileMs(all.push, 0.5), percentileMs(all.push, 0.99), static_cast<long long>(all.errors));
-        if (signing)
-            std::printf("  login  %6zu  p50 %8.2f ms  p99 %8.2f ms  errors %lld\n", logins.size(),
-                percentileMs(logins, 0.5), percentileMs(logins, 0.99),
-                static_cast<long long>(signInErrors.load()));
-        std::printf("  RSS before %.1f MB, peak %.1f MB (this process: server and clients)\n",
-            double(idleKb) / 1024.0, double(peakKb.load()) / 1024.0);
-    }
-}
-
-bool runOn(const char *backend, std::optional<PgAddress> pg, int seconds, int periodMs)
-{
+    PgDatabase db(pg, QStringLiteral("first"));
     QTemporaryDir dir;
     ServerConfig config;
     config.dataDir = dir.path();
-    config.signing = signing();
-    config.packageNames = QStringList { kPackage };
-    // Every client connects from this machine's one address.
-    config.connectionsPerClient = 4 * kClients;
-    QString pgName;
+    config.signing = wire().signing;
+    config.packageNames = QStringList { wire().package };
     if (pg) {
-        pgName = QStringLiteral("dovane_bench_%1").arg(QCoreApplication::applicationPid());
-        pgAdmin(*pg, QStringLiteral("DROP DATABASE IF EXISTS ") + pgName);
-        if (!pgAdmin(*pg, QStringLiteral("CREATE DATABASE ") + pgName)) {
-            std::fprintf(stderr, "cannot create the PostgreSQL database\n");
-            return false;
-        }
         config.database.driver = QStringLiteral("postgres");
         config.database.pgHost = pg->host;
         config.database.pgPort = pg->port;
         config.database.pgUser = pg->user;
-        config.database.pgDatabase = pgName;
+        config.database.pgDatabase = db.name();
     }
-    bool ok = config.finish().isEmpty();
+    bool ok = db.usable() && config.finish().isEmpty();
     if (ok) {
         DovaneServer server(config);
         QString error;
         ok = server.start(&error);
         if (!ok)
             std::fprintf(stderr, "server did not start: %s\n", qPrintable(error));
-        if (ok && qEnvironmentVariableIsSet("DOVANE_BENCH_SIGN_IN_ONLY")) {
-            signInRun(server, backend, seconds);
-        } else if (ok) {
-            signInRun(server, backend, seconds);
-            loadRun(server, backend, seconds, periodMs, 0);
-            loadRun(server, backend, seconds, 0, 1);
+        else
             firstPullRun(server, backend);
-        }
     }
-    if (pg)
-        pgAdmin(*pg, QStringLiteral("DROP DATABASE IF EXISTS ") + pgName + QStringLiteral(" WITH (FORCE)"));
     return ok;
+}
+
+bool runOn(
+    const char *backend, const std::optional<PgAddress> &pg, int seconds, int periodMs, qint64 storeBills)
+{
+    bool ok = devicesRun(backend, pg, seconds, periodMs);
+    if (qEnvironmentVariableIsSet("DOVANE_BENCH_DEVICES_ONLY"))
+        return ok;
+    ok = storeRun(backend, pg, storeBills) && ok;
+    return firstPullOn(backend, pg) && ok;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // As the server program does: the resident size is measured here.
+    // As the server program does, for the first pull in this process.
     DovaneServer::setUpProcess();
     QCoreApplication app(argc, argv);
+    // Each figure as it comes, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int seconds = qEnvironmentVariableIntValue("DOVANE_BENCH_SECONDS");
     const QStringList args = app.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--seconds")); at >= 0 && at + 1 < args.size())
         seconds = args[at + 1].toInt();
     if (seconds <= 0)
         seconds = 30;
-    // How often each client synchronises in the paced run.
+    // How often each device signs in and synchronises.
     int periodMs = qEnvironmentVariableIntValue("DOVANE_BENCH_PERIOD_MS");
     if (periodMs <= 0)
-        periodMs = 2000;
-    bool ok = runOn("SQLite", std::nullopt, seconds, periodMs);
+        periodMs = 5000;
+    qint64 storeBills = qEnvironmentVariable("DOVANE_BENCH_STORE_BILLS").toLongLong();
+    if (storeBills <= 0)
+        storeBills = 100000;
+    bool ok = runOn("SQLite", std::nullopt, seconds, periodMs, storeBills);
     if (const auto pg = pgAddress())
-        ok = runOn("PostgreSQL", pg, seconds, periodMs) && ok;
+        ok = runOn("PostgreSQL", pg, seconds, periodMs, storeBills) && ok;
     else
         std::printf("\n[PostgreSQL] skipped: DOVANE_TEST_PG names no cluster\n");
     return ok ? 0 : 1;

@@ -11,7 +11,11 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -47,7 +51,59 @@ void sendJson(httplib::Response &res, const QByteArray &body)
 {
     res.set_content(body.constData(), size_t(body.size()), "application/json; charset=utf-8");
 }
+
+// Requests read so far, for MemoryTrimmer.
+std::atomic<quint64> requestsRead { 0 };
+
+void requestRead()
+{
+    FrontDoor::requestRead();
+    ++requestsRead;
+}
 } // namespace
+
+// glibc keeps in its arenas what the workers freed: after a burst of pull
+// pages the resident size stayed near its peak for good. A few seconds
+// after requests were served, the free pages go back to the system.
+class DovaneServer::MemoryTrimmer {
+public:
+    MemoryTrimmer()
+        : _thread([this] { run(); })
+    {
+    }
+    ~MemoryTrimmer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+
+private:
+    void run()
+    {
+        quint64 seen = requestsRead.load();
+        std::unique_lock<std::mutex> lock(_mutex);
+        while (!_wake.wait_for(lock, std::chrono::seconds(2), [this] { return _stop; })) {
+            const quint64 now = requestsRead.load();
+            if (now == seen)
+                continue;
+            seen = now;
+#ifdef __GLIBC__
+            lock.unlock();
+            malloc_trim(0);
+            lock.lock();
+#endif
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stop = false;
+    std::thread _thread;
+};
 
 QList<QPair<QString, QString>> parseFormBody(const QByteArray &body)
 {
@@ -74,6 +130,10 @@ void DovaneServer::setUpProcess()
     // past 180 MB. A few shared arenas keep it under 100 MB at the same
     // throughput.
     mallopt(M_ARENA_MAX, 8);
+    // Large blocks (pull pages, pushes, uploads) each get pages of their
+    // own, back to the system when freed, rather than the threshold
+    // glibc raises after each such free, past which they stay in the heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
 }
 
@@ -152,7 +212,7 @@ bool DovaneServer::start(QString *error)
 
     for (const OperationTable::RawRoute &r : _table.rawRoutes()) {
         auto handler = [this, h = r.handler](const httplib::Request &req, httplib::Response &res) {
-            FrontDoor::requestRead();
+            requestRead();
             h(*_ctx, req, res);
         };
         const std::string pattern = r.pattern.toStdString();
@@ -179,7 +239,7 @@ bool DovaneServer::start(QString *error)
             });
             // A body cut short or over the limit never reaches an operation:
             // run with no fields, "account/logout" ended the caller's token.
-            FrontDoor::requestRead();
+            requestRead();
             if (!whole || size_t(body.size()) > limit) {
                 res.status = 413;
                 sendJson(res, fail(ErrorCode::kTooLarge, QStringLiteral("请求内容过大")).text());
@@ -259,12 +319,14 @@ bool DovaneServer::start(QString *error)
                         .arg(_table.paths().size()));
     _daily = std::make_unique<DailyRunner>(*_ctx);
     _daily->start();
+    _trimmer = std::make_unique<MemoryTrimmer>();
     return true;
 }
 
 void DovaneServer::stop()
 {
     _daily.reset();
+    _trimmer.reset();
     _door.reset();
     if (_listening >= 0)
         ::close(_listening);

@@ -70,6 +70,8 @@ private:
     std::unique_ptr<FrontDoor> _door;
     int _listening = -1;
     std::unique_ptr<DailyRunner> _daily; // the day's runs: at start, then daily
+    class MemoryTrimmer;
+    std::unique_ptr<MemoryTrimmer> _trimmer; // free memory back to the system after requests
     quint16 _port = 0;
 };
 

@@ -24,7 +24,7 @@
 //   "analytics": "drop",                     (or "store")
 //   "holidays_file": "/path/holidays.json",
 //   "limits": { "body_bytes": 2097152, "upload_bytes": 10485760, "storage_bytes": 1073741824,
-//               "password_checks": 2, "connections_per_client": 32, "request_seconds": 20 }
+//               "password_checks": 4, "connections_per_client": 32, "request_seconds": 20 }
 // }
 // Relative paths are read from the data folder.
 struct ServerConfig {
@@ -45,8 +45,8 @@ struct ServerConfig {
     qint64 maxUploadBytes = 10 * 1024 * 1024;
     // Files one user keeps, finished and unfinished uploads together.
     qint64 maxStoredBytesPerUser = 1024LL * 1024 * 1024;
-    // Argon2 runs at once, 64 MiB each: the bound of the sign-ins' memory.
-    int passwordChecksAtOnce = 2;
+    // Argon2 runs at once, 19 MiB each: the bound of the sign-ins' memory.
+    int passwordChecksAtOnce = 4;
     // Open connections from one client address; more are closed at once.
     int connectionsPerClient = 32;
     // A request's headers and body arrive within this, or it is dropped.

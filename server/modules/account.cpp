@@ -439,6 +439,10 @@ Reply login(Call &c)
     if (locked)
         return lockedReply();
     const bool right = Secrets::verifyPassword(hash, isDigest(pwd) ? pwd : QString()) && isDigest(pwd);
+    // A digest made with older settings is made afresh while the password
+    // is at hand, so each check costs what new ones do.
+    const QString fresh
+        = right && Secrets::passwordDigestIsOld(hash) ? Secrets::hashPassword(pwd) : QString();
     Reply reply;
     c.transaction(Store::Kind::Write, [&] {
         Sql &db = c.db();
@@ -452,6 +456,8 @@ Reply login(Call &c)
             return;
         }
         clearFailures(db, c.clientAddress, address);
+        if (!fresh.isEmpty())
+            db.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), { fresh, userId });
         reply = ok(loginData(c, userId));
     });
     return reply;

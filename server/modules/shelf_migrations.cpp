@@ -102,6 +102,17 @@ const MigrationSteps steps {
                     "first_at BIGINT NOT NULL)",
                 });
         } },
+    { 106, "what each device last pushed",
+        [](Sql &s) {
+            run(s,
+                {
+                    // Per token: the highest change number of its pushes, so its
+                    // next pull brings them even while the run's mark waits below
+                    // another device's open write.
+                    "CREATE TABLE sync_push_mark (token_digest TEXT PRIMARY KEY, seq BIGINT NOT NULL, "
+                    "changed_at BIGINT NOT NULL)",
+                });
+        } },
 };
 
 } // namespace

@@ -80,20 +80,24 @@ public:
     {
     }
 
-    // Reads the stored rows of these ids.
+    // Reads the stored rows of these ids, with the bodies of the live ones
+    // (an edit takes the stored copy's balance off first: one statement for
+    // all rather than one a bill).
     void load(const std::vector<qint64> &ids)
     {
         for (qint64 id : ids)
             _stored.emplace(id, std::nullopt);
         for (const QVariantList &values : paddedIdLists(ids))
-            _db.each(
-                QStringLiteral("SELECT id, shelf, userid, updatetime, deleted, bookid, seq, pushed_by FROM "
-                               "sync_bill WHERE id IN (")
+            _db.each(QStringLiteral("SELECT id, shelf, userid, updatetime, deleted, bookid, seq, pushed_by, "
+                                    "CASE WHEN deleted = 0 THEN body END FROM sync_bill WHERE id IN (")
                     + placeholders(size_t(values.size())) + QLatin1Char(')'),
                 values, [this](const QSqlQuery &q) {
-                    _stored[q.value(0).toLongLong()] = Stored { q.value(1).toString(), q.value(2).toString(),
+                    const qint64 id = q.value(0).toLongLong();
+                    _stored[id] = Stored { q.value(1).toString(), q.value(2).toString(),
                         q.value(3).toLongLong(), q.value(4).toInt() != 0, q.value(5).toLongLong(),
                         q.value(6).toLongLong(), q.value(7).toString() };
+                    if (!q.value(8).isNull())
+                        _bodies[id] = q.value(8).toString();
                 });
     }
 
@@ -126,6 +130,8 @@ public:
     {
         if (const auto w = _rows.find(id); w != _rows.end())
             return parseJsonOrDiscarded(w->second.body);
+        if (const auto b = _bodies.find(id); b != _bodies.end())
+            return parseJsonOrDiscarded(b->second);
         if (const std::optional<Row> r
             = _db.one(QStringLiteral("SELECT body FROM sync_bill WHERE id = ?"), { id }))
             return parseJsonOrDiscarded(r->value(QStringLiteral("body")).toString());
@@ -142,25 +148,34 @@ public:
             _gone[{ old->shelf, id }] = numbers.take();
         _gone[{ shelf, id }] = std::nullopt;
         _deletes.erase(id);
+        const qint64 seq = numbers.take();
         _rows[id] = Written { shelf, bookId, userId, dumpJsonText(body), intOr(body, "updatetime", 0),
-            intOr(body, "time", 0), intOr(body, "cateid", -1), numbers.take(), deleted, pushedBy };
+            intOr(body, "time", 0), intOr(body, "cateid", -1), seq, deleted, pushedBy };
+        notePushed(pushedBy, seq);
     }
 
-    // Marks a stored bill deleted, its body kept.
-    void remove(ChangeNumbers &numbers, qint64 id)
+    // Marks a stored bill deleted by a push of `pushedBy`, its body kept.
+    void remove(ChangeNumbers &numbers, qint64 id, const QString &pushedBy)
     {
+        const qint64 seq = numbers.take();
+        notePushed(pushedBy, seq);
         if (const auto w = _rows.find(id); w != _rows.end()) {
             w->second.deleted = true;
-            w->second.seq = numbers.take();
+            w->second.seq = seq;
+            w->second.pushedBy = pushedBy;
             return;
         }
         std::optional<Stored> old = current(id);
         if (!old)
             return;
         old->deleted = true;
+        old->pushedBy = pushedBy;
         _deletes[id] = *old;
-        _deleteSeq[id] = numbers.take();
+        _deleteSeq[id] = seq;
     }
+
+    // The highest change number written for a device's push; 0 when none.
+    qint64 pushedUpTo() const { return _pushedUpTo; }
 
     void flush()
     {
@@ -187,13 +202,18 @@ public:
                                      "changed_at = excluded.changed_at, pushed_by = excluded.pushed_by"),
                 v);
         });
-        for (const auto &[id, seq] : _deleteSeq)
-            _db.exec(QStringLiteral("UPDATE sync_bill SET deleted = 1, seq = ?, changed_at = ? WHERE id = ?"),
-                { seq, _now, id });
+        for (const auto &[id, seq] : _deleteSeq) {
+            const QString &by = _deletes[id].pushedBy;
+            _db.exec(
+                QStringLiteral(
+                    "UPDATE sync_bill SET deleted = 1, seq = ?, changed_at = ?, pushed_by = ? WHERE id = ?"),
+                { seq, _now, by.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(by), id });
+        }
         _rows.clear();
         _deletes.clear();
         _deleteSeq.clear();
         _stored.clear();
+        _bodies.clear();
     }
 
 private:
@@ -240,9 +260,17 @@ private:
         _gone.clear();
     }
 
+    void notePushed(const QString &pushedBy, qint64 seq)
+    {
+        if (!pushedBy.isEmpty())
+            _pushedUpTo = std::max(_pushedUpTo, seq);
+    }
+
     Sql &_db;
     qint64 _now;
+    qint64 _pushedUpTo = 0;
     std::map<qint64, std::optional<Stored>> _stored; // as read
+    std::map<qint64, QString> _bodies; // of the live rows read
     std::map<qint64, Written> _rows;
     std::map<qint64, Stored> _deletes; // stored bills deleted, not otherwise written
     std::map<qint64, qint64> _deleteSeq;
@@ -267,15 +295,32 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
         pageSize = pageSizeForTest.load() > 0 ? pageSizeForTest.load() : kPullPageSize;
     const std::vector<Shelf> shelves = shelvesOf(db, userId);
     // A run answers the changes up to the number it started at, whatever is
-    // pushed meanwhile; those come with the next run.
+    // pushed meanwhile; those come with the next run. The device's own
+    // pushes it answers up to the last it made before the run, also past
+    // that number: on PostgreSQL the number stays below another device's
+    // open write, and a pull right after a push would miss what the device
+    // has just pushed. The times answered stay at the run's number, so the
+    // open write is not stepped over (the next run brings it) and no other
+    // device's change past them is answered. The sign carries both:
+    // "number" or "number:reach".
     qint64 snap = 0;
+    qint64 reach = 0;
     if (cursor.pageSign) {
-        const std::optional<qint64> s = fieldInt(*cursor.pageSign);
-        if (!s || *s < 0)
+        const QStringList parts = cursor.pageSign->split(QLatin1Char(':'));
+        const std::optional<qint64> s = fieldInt(parts.front());
+        const std::optional<qint64> r = parts.size() == 2 ? fieldInt(parts.back()) : s;
+        if (parts.size() > 2 || !s || !r || *s < 0 || *r < *s)
             return ShelfReply::error(400, QStringLiteral("pagesign"));
         snap = *s;
+        reach = *r;
     } else {
         snap = currentChange(db);
+        reach = snap;
+        if (!cursor.tokenDigest.isEmpty())
+            if (const std::optional<Row> r
+                = db.one(QStringLiteral("SELECT seq FROM sync_push_mark WHERE token_digest = ?"),
+                    { cursor.tokenDigest }))
+                reach = std::max(reach, r->value(QStringLiteral("seq")).toLongLong());
     }
     auto lastOf = [&](qint64 book) {
         const auto it = cursor.lastTimes.find(timeKeyOf(book));
@@ -310,7 +355,7 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
         const qint64 from = first && cursor.pageSign && shelf.bookId == cursor.bookId
             ? std::max(cursor.pageOffset, last)
             : last;
-        if (from >= snap) {
+        if (from >= reach) {
             // Also with nothing new: the answer is the device's pull mark of
             // the book, and a token that has none yet (a new sign-in) gets it
             // here even when the book has not changed since the device's times.
@@ -358,9 +403,9 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
                 }
         };
         db.each(QStringLiteral("SELECT seq, id, deleted, ") + bodyColumn
-                + QStringLiteral(
-                    " FROM sync_bill WHERE shelf = ? AND seq > ? AND seq <= ? ORDER BY seq LIMIT ?"),
-            { shelf.key, from, snap, room + 1 }, [&](const QSqlQuery &r) {
+                + QStringLiteral(" FROM sync_bill WHERE shelf = ? AND seq > ? AND seq <= ? AND (seq <= ? OR "
+                                 "pushed_by = ?) ORDER BY seq LIMIT ?"),
+            { shelf.key, from, reach, snap, cursor.tokenDigest, room + 1 }, [&](const QSqlQuery &r) {
                 const qint64 seq = r.value(0).toLongLong();
                 departuresBefore(seq);
                 if (++got > room)
@@ -400,7 +445,10 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
     changes += ']';
     const qint64 count = changeCount + qint64(deletes.size());
     Json page { { "deletes", idArray(deletes) }, { "bookid", nextBook }, { "pageoffset", nextOffset },
-        { "hasmore", more ? 1 : 0 }, { "pagesign", std::to_string(snap) }, { "count", count } };
+        { "hasmore", more ? 1 : 0 },
+        { "pagesign",
+            reach > snap ? std::to_string(snap) + ':' + std::to_string(reach) : std::to_string(snap) },
+        { "count", count } };
     if (!cursor.tokenDigest.isEmpty() && db.store()) {
         // The pull reads; the marks are written once its transaction ended.
         db.atEnd([store = db.store(), token = cursor.tokenDigest, marks = lastOut, nowSeconds] {
@@ -593,12 +641,22 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
                 continue;
             } else {
                 writes.undoBalance(id);
-                writes.remove(numbers, id);
+                writes.remove(numbers, id, tokenDigest);
             }
         }
         delIds.push_back(id);
     }
+    const qint64 pushedUpTo = writes.pushedUpTo();
     writes.flush();
+    // The device's next pull brings this push, committed with it, even while
+    // the run's mark stays below another device's open write.
+    if (!tokenDigest.isEmpty() && pushedUpTo > 0)
+        db.exec(
+            QStringLiteral("INSERT INTO sync_push_mark (token_digest, seq, changed_at) VALUES (?, ?, ?) ON "
+                           "CONFLICT (token_digest) DO UPDATE SET seq = CASE WHEN excluded.seq > "
+                           "sync_push_mark.seq THEN excluded.seq ELSE sync_push_mark.seq END, changed_at = "
+                           "excluded.changed_at"),
+            { tokenDigest, pushedUpTo, nowSeconds });
     Json set { { "new_ids", idArray(newIds) }, { "update_ids", idArray(updateIds) },
         { "del_ids", idArray(delIds) }, { "conf_ids", idArray(confIds) }, { "has_failed", false } };
     return ShelfReply::ok(Json { { "sync_result", Json { { "bill", std::move(set) } } } });
@@ -681,6 +739,7 @@ void prune(Sql &db, qint64 nowSeconds)
     db.exec(QStringLiteral("DELETE FROM sync_bill WHERE deleted = 1 AND changed_at < ?"), { before });
     db.exec(QStringLiteral("DELETE FROM sync_gone WHERE changed_at < ?"), { before });
     db.exec(QStringLiteral("DELETE FROM sync_pull_mark WHERE changed_at < ?"), { before });
+    db.exec(QStringLiteral("DELETE FROM sync_push_mark WHERE changed_at < ?"), { before });
     db.exec(QStringLiteral("DELETE FROM tag WHERE deleted = 1 AND stamp_ms < ?"), { before * 1000 });
 }
 

@@ -57,6 +57,10 @@ thread_local ThreadConnections threadConnections;
 
 QAtomicInteger<int> storeCount;
 
+// SQLite's page cache per connection, and the memory of all together.
+constexpr int kPageCacheKib = 512;
+constexpr qint64 kSqliteHeapBytes = 32LL * 1024 * 1024;
+
 // Pages in SQLite's log past which a writer checkpoints itself after all.
 constexpr int kCheckpointBehindPages = 20000;
 // The least time between two checkpoints, so a busy server does not wait
@@ -553,6 +557,13 @@ Store::Connection Store::connection()
         // Checkpoints run on the checkpointer's thread; this only bounds
         // the log should that thread fall far behind.
         plainExec(db, QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kCheckpointBehindPages));
+        // Every worker has a connection: at SQLite's 2 MB of pages each,
+        // 64 of them kept 128 MB of what the system's file cache holds
+        // anyway. A page of a pull reads well under this.
+        plainExec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCacheKib));
+        // And all of them together, statements included: past this SQLite
+        // reuses its pages rather than taking more (for the process).
+        plainExec(db, QStringLiteral("PRAGMA soft_heap_limit=%1").arg(kSqliteHeapBytes));
     }
     return Connection { db, cache };
 }

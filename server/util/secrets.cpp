@@ -10,8 +10,17 @@
 #include <mutex>
 
 namespace {
-// Each Argon2 run takes 64 MiB for its time: 32 at once took the server
-// past 1.6 GB. Runs past the bound wait for a turn.
+// Argon2id at 19 MiB and two passes, the floor OWASP gives for it. The
+// library's "interactive" 64 MiB took a quarter of a second a check on a
+// loaded machine and 64 MiB of memory: a hundred devices signing in queued
+// for seconds, two at once held 128 MiB. A guess against a stolen digest is
+// cheaper by about as much; the password sent is itself a digest.
+constexpr unsigned long long kPasswordPasses = 2;
+constexpr size_t kPasswordMemory = size_t(19) * 1024 * 1024;
+
+// The memory of the checks running at once is bounded: 32 at once took
+// the server past 1.6 GB. A check takes a turn per kPasswordMemory its
+// digest asks (a digest made with older settings, more); the rest wait.
 class PasswordTurns {
 public:
     void setLimit(int n)
@@ -21,26 +30,32 @@ public:
         _limit = std::max(1, n);
         _wake.notify_all();
     }
-    void take()
+    // The turns taken, to give back.
+    int take(int wanted)
     {
         std::unique_lock<std::mutex> lock(_mutex);
-        _wake.wait(lock, [this] { return _free > 0; });
-        --_free;
+        int n = 0;
+        _wake.wait(lock, [&] {
+            n = std::clamp(wanted, 1, _limit);
+            return _free >= n;
+        });
+        _free -= n;
+        return n;
     }
-    void give()
+    void give(int n)
     {
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            ++_free;
+            _free += n;
         }
-        _wake.notify_one();
+        _wake.notify_all();
     }
 
 private:
     std::mutex _mutex;
     std::condition_variable _wake;
-    int _limit = 2;
-    int _free = 2;
+    int _limit = 4;
+    int _free = 4;
 };
 
 PasswordTurns &turns()
@@ -49,19 +64,34 @@ PasswordTurns &turns()
     return t;
 }
 
+// Turns for a digest: its "m=" (KiB) in units of kPasswordMemory.
+int turnsFor(const QByteArray &digest)
+{
+    const qsizetype at = digest.indexOf("$m=");
+    if (at < 0)
+        return 1;
+    const qsizetype end = digest.indexOf(',', at);
+    const qint64 kib = digest.mid(at + 3, end < 0 ? -1 : end - at - 3).toLongLong();
+    const qint64 unit = qint64(kPasswordMemory / 1024);
+    return int(std::clamp<qint64>((kib + unit - 1) / unit, 1, 64));
+}
+
 struct Turn {
-    Turn() { turns().take(); }
-    ~Turn() { turns().give(); }
+    explicit Turn(int wanted = 1)
+        : taken(turns().take(wanted))
+    {
+    }
+    ~Turn() { turns().give(taken); }
     Turn(const Turn &) = delete;
     Turn &operator=(const Turn &) = delete;
+    const int taken;
 };
 
 QString hashUnbounded(const QByteArray &pw)
 {
     char out[crypto_pwhash_STRBYTES];
-    // Interactive limits: a sign-in stays well under a second on a small machine.
-    if (crypto_pwhash_str_alg(out, pw.constData(), size_t(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
+    if (crypto_pwhash_str_alg(out, pw.constData(), size_t(pw.size()), kPasswordPasses, kPasswordMemory,
+            crypto_pwhash_ALG_ARGON2ID13)
         != 0)
         return {};
     return QString::fromLatin1(out);
@@ -116,9 +146,16 @@ bool Secrets::verifyPassword(const QString &stored, const QString &password)
 {
     const QByteArray s = stored.isEmpty() ? decoy() : stored.toLatin1();
     const QByteArray pw = password.toUtf8();
-    const Turn turn;
+    const Turn turn(turnsFor(s));
     return crypto_pwhash_str_verify(s.constData(), pw.constData(), size_t(pw.size())) == 0
         && !stored.isEmpty();
+}
+
+bool Secrets::passwordDigestIsOld(const QString &stored)
+{
+    const QByteArray s = stored.toLatin1();
+    return !stored.isEmpty()
+        && crypto_pwhash_str_needs_rehash(s.constData(), kPasswordPasses, kPasswordMemory) != 0;
 }
 
 bool Secrets::sameText(const QString &a, const QString &b)

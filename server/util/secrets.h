@@ -19,7 +19,11 @@ QString digest(const QString &text);
 QString hashPassword(const QString &password);
 // An empty `stored` (no account) takes the same time and never matches.
 bool verifyPassword(const QString &stored, const QString &password);
-// Argon2 runs allowed at once (64 MiB each); the rest wait their turn.
+// Whether a stored digest was made with other settings than new ones are,
+// so a sign-in that proved the password stores it afresh.
+bool passwordDigestIsOld(const QString &stored);
+// Argon2 runs allowed at once (19 MiB each; a digest of older settings
+// counts for as many as its memory); the rest wait their turn.
 void setPasswordChecksAtOnce(int n);
 // Equality that takes the same time wherever the texts differ.
 bool sameText(const QString &a, const QString &b);

@@ -1,10 +1,13 @@
 #include "modules/accounts.h"
 #include "server/server_fixture.h"
+#include "util/secrets.h"
 #include "util/server_log.h"
 
 #include "common/time/clock.h"
 
 #include <gtest/gtest.h>
+
+#include <sodium.h>
 
 namespace {
 
@@ -97,6 +100,43 @@ TEST_P(AccountTest, RegistersWithTheOutboxCodeAndSignsInWithThePassword)
         EXPECT_FALSE(line.contains(token)) << line.toStdString();
         EXPECT_FALSE(line.contains(Security::md5Hex(QStringLiteral("pw1")))) << line.toStdString();
     }
+}
+
+// A digest stored with older, costlier settings (libsodium's 64 MiB
+// "interactive" ones) still signs its owner in, and is then stored afresh
+// with the current ones; the password stays the only one that works.
+TEST_P(AccountTest, ADigestOfOlderSettingsSignsInAndIsStoredAfresh)
+{
+    const QString address = QStringLiteral("old@example.org");
+    ASSERT_EQ(askCode(address).ec(), 200);
+    ASSERT_EQ(registerWith(address, fixture->outboxCode(address)).ec(), 200);
+    const QByteArray pw = Security::md5Hex(QStringLiteral("pw1")).toLatin1();
+    char old[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(
+        crypto_pwhash_str_alg(old, pw.constData(), size_t(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13),
+        0);
+    Sql sql = fixture->server().context().store.plain();
+    sql.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE email = ?"),
+        { QString::fromLatin1(old), address });
+    auto stored = [&] {
+        const auto r
+            = sql.one(QStringLiteral("SELECT password_hash FROM users WHERE email = ?"), { address });
+        return r ? r->value(QStringLiteral("password_hash")).toString() : QString();
+    };
+    EXPECT_TRUE(Secrets::passwordDigestIsOld(stored()));
+
+    EXPECT_EQ(login(address, QStringLiteral("pw2")).innerCode(), ErrorCode::kWrongPassword);
+    EXPECT_EQ(stored(), QString::fromLatin1(old)); // a wrong password changes nothing
+    EXPECT_EQ(login(address, QStringLiteral("pw1")).ec(), 200);
+    const QString fresh = stored();
+    EXPECT_NE(fresh, QString::fromLatin1(old));
+    EXPECT_TRUE(fresh.startsWith(QStringLiteral("$argon2id$"))) << fresh.toStdString();
+    EXPECT_FALSE(Secrets::passwordDigestIsOld(fresh)) << fresh.toStdString();
+
+    EXPECT_EQ(login(address, QStringLiteral("pw1")).ec(), 200);
+    EXPECT_EQ(stored(), fresh);
+    EXPECT_EQ(login(address, QStringLiteral("pw2")).innerCode(), ErrorCode::kWrongPassword);
 }
 
 // The default book's categories exist from registration on, in the

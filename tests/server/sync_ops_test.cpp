@@ -1,11 +1,14 @@
 // Pull pages, tombstones, the latest-edit rule and retried pushes on the
 // real server, on each storage backend.
+#include "common/time/clock.h"
 #include "modules/sync_store.h"
 #include "server/shelf_test_support.h"
+#include "util/secrets.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace {
@@ -196,6 +199,59 @@ TEST_P(SyncOpsTest, PullsDuringConcurrentPushesMissNothing)
         t.join();
     pullOnce();
     EXPECT_EQ(seen.size(), size_t(kDevices * kPushes * kBills));
+}
+
+// A device's pull right after its own push brings all of that push, also
+// while another device's write that took earlier change numbers is still
+// open (PostgreSQL; SQLite's writers take turns, so there it commits
+// first), and the open write is not stepped over: once committed it comes
+// with the next pull. The push outruns a page, so the run pages past the
+// number it answers up to.
+TEST_P(SyncOpsTest, APullRightAfterItsOwnPushBringsItWhileAnotherWriteIsOpen)
+{
+    ann->push({ shelfBill(1, -1, 10), shelfBill(2, -1, 10) });
+    const Json times = ann->pullAll().lastTimes;
+
+    // Ann's other device, its push held open inside the store.
+    const QString otherDevice = Secrets::digest(Secrets::randomHex(24));
+    const bool writersTakeTurns = GetParam() == Backend::Sqlite;
+    std::promise<void> opened, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread other([&] {
+        fixture->server().context().store.transaction(Store::Kind::Write, [&](Sql &s) {
+            Json changed = Json::array();
+            for (qint64 id = 500; id < 505; ++id)
+                changed.push_back(shelfBill(id, -1, 20));
+            SyncStore::pushBills(s, QStringLiteral("ann"), changed, {}, nowSeconds(), otherDevice);
+            opened.set_value();
+            if (!writersTakeTurns)
+                released.wait();
+        });
+    });
+    opened.get_future().wait();
+
+    std::vector<Json> mine;
+    for (qint64 id = 100; id < 160; ++id)
+        mine.push_back(shelfBill(id, -1, 30));
+    mine.push_back(shelfBill(2, -1, 31, QStringLiteral("edited")));
+    const Json pushed = ann->push(mine, { 1 });
+    EXPECT_EQ(pushed["new_ids"].size() + pushed["update_ids"].size(), mine.size());
+    const ShelfUser::Pulled after = ann->pullAll(times);
+    release.set_value();
+    other.join();
+    for (qint64 id = 100; id < 160; ++id)
+        EXPECT_TRUE(after.changes.count(id)) << id;
+    ASSERT_TRUE(after.changes.count(2));
+    EXPECT_EQ(after.changes.at(2)["remark"], "edited");
+    EXPECT_EQ(after.deletes, std::vector<qint64> { 1 });
+    EXPECT_EQ(after.repeats, 0);
+    if (!writersTakeTurns) {
+        EXPECT_FALSE(after.changes.count(500)); // not committed when it pulled
+    }
+
+    const ShelfUser::Pulled later = ann->pullAll(after.lastTimes);
+    for (qint64 id = 500; id < 505; ++id)
+        EXPECT_TRUE(after.changes.count(id) || later.changes.count(id)) << id;
 }
 
 // Devices pushing one bill at once: the latest edit is what stays; two

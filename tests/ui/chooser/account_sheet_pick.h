@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/await.h"
 #include "ui/chooser/choose_asset_sheet_v2.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
@@ -21,13 +22,15 @@ inline ChooseAssetSheetV2 *accountSheetOn(Navigator *nav)
 inline void pickAccountInSheet(Navigator *nav, qint64 id)
 {
     ChooseAssetSheetV2 *sheet = nullptr;
-    for (int waited = 0; waited < 8000; waited += 10) {
-        sheet = accountSheetOn(nav);
-        if (sheet && sheet->isVisible() && !sheet->loading() && !sheet->items().isEmpty())
-            break;
-        sheet = nullptr;
-        QTest::qWait(10);
-    }
+    pumpUntil(
+        [&] {
+            sheet = accountSheetOn(nav);
+            if (sheet && sheet->isVisible() && !sheet->loading() && !sheet->items().isEmpty())
+                return true;
+            sheet = nullptr;
+            return false;
+        },
+        8000);
     ASSERT_NE(sheet, nullptr) << "no account sheet";
     int row = -1;
     for (int i = 0; i < sheet->items().size(); ++i)
@@ -38,7 +41,6 @@ inline void pickAccountInSheet(Navigator *nav, qint64 id)
     list->setFocus();
     list->setCurrentIndex(list->listModel()->index(row));
     QTest::keyClick(list, Qt::Key_Return);
-    for (int waited = 0; waited < 8000 && accountSheetOn(nav); waited += 10)
-        QTest::qWait(10);
+    pumpUntil([&] { return accountSheetOn(nav) == nullptr; }, 8000);
     ASSERT_EQ(accountSheetOn(nav), nullptr) << "the sheet stays open";
 }

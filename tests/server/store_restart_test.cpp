@@ -42,6 +42,35 @@ int endSessionsOf(const StoreOptions &o)
     return ended;
 }
 
+// Whether a session holds the one-server lock in the server's database.
+bool oneServerLockHeld(const StoreOptions &o)
+{
+    bool held = false;
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test-lock-watch"));
+        db.setHostName(o.pgHost);
+        db.setPort(o.pgPort);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setUserName(o.pgUser);
+        if (db.open()) {
+            QSqlQuery q(db);
+            // The server's key, "dovane" in two halves.
+            q.prepare(
+                QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database "
+                               "WHERE l.locktype = 'advisory' AND l.granted AND d.datname = ? "
+                               "AND l.classid = ? AND l.objid = ?"));
+            q.addBindValue(o.pgDatabase);
+            q.addBindValue(0x646f76);
+            q.addBindValue(0x616e65);
+            held = q.exec() && q.next() && q.value(0).toInt() > 0;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-lock-watch"));
+    return held;
+}
+
 TEST(StoreRestartTest, AWarmedServerServesAgainAndASecondServerIsStillRefused)
 {
     if (!postgresAvailable())
@@ -67,6 +96,13 @@ TEST(StoreRestartTest, AWarmedServerServesAgainAndASecondServerIsStillRefused)
     }
     EXPECT_EQ(ec, 200);
     EXPECT_GE(ann.pullAll().changes.size(), 5u);
+
+    // A write can still be taken in the moment before the server sees its
+    // lock's session gone; the second server comes once it holds it again.
+    const auto relocked = Clock::now() + std::chrono::seconds(30);
+    while (!oneServerLockHeld(fixture.config().database) && Clock::now() < relocked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(oneServerLockHeld(fixture.config().database)) << "the server took its lock again";
 
     QTemporaryDir otherDir;
     ServerConfig other = fixture.config();

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -217,6 +218,24 @@ TEST_F(ChooseCategorySheetTest, TheLighterChooserReadsOnlyTheLocalRows)
     click(sheet->list(), 3);
     EXPECT_EQ(chosen, QList<qint64> { 4 });
     EXPECT_TRUE(server.requestsTo("/category/listv2").isEmpty());
+}
+
+// A book whose categories were never downloaded here (a new or newly joined
+// book not yet opened on the home): the chooser asks the server for them
+// rather than offering nothing.
+TEST_F(ChooseCategorySheetTest, TheLighterChooserDownloadsABookWithoutLocalRows)
+{
+    seedBook5();
+    for (const auto &[id, parent, name] :
+        { std::tuple { 21, -1, "餐饮" }, { 22, 21, "早餐" }, { 23, -1, "交通" } })
+        peer->putItem(uid, "categories",
+            Json { { "id", id }, { "name", name }, { "type", 0 }, { "sort", id }, { "icon", "food" },
+                { "userid", toStd(uid) }, { "parentid", parent }, { "editable", 1 },
+                { "level", parent > 0 ? 2 : 1 }, { "bookid", 8 } });
+    auto *sheet = new ChooseCategorySheetV2(QStringLiteral("t"), 8, 2, 0, [](const Category &) {});
+    show(sheet);
+    EXPECT_EQ(server.requestsTo("/category/listv2").size(), 1);
+    EXPECT_EQ(ids(sheet->list()), (QList<qint64> { 21, 22, 23 }));
 }
 
 } // namespace

@@ -557,21 +557,21 @@ TEST_F(SavingPlanDetailTest, KeysMoveThroughTheGridAndOpenAnEntry)
     QTest::keyClick(view, Qt::Key_Right);
     QTest::keyClick(view, Qt::Key_Down);
     EXPECT_EQ(view->currentRow(), 1 + view->columns());
-    QTest::keyClick(view, Qt::Key_End);
-    EXPECT_EQ(view->currentRow(), 51);
     auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("saving_plan_detail_scroll"));
     ASSERT_TRUE(scroll);
     // The scroll range follows the grid's layout, which a loaded machine may
-    // deliver a few events later.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->value() > 0; }))
+    // deliver a few events later; a person presses End on the laid-out page.
+    ASSERT_TRUE(waitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->currentRow(), 51);
+    EXPECT_TRUE(waitFor([&] { return scroll->verticalScrollBar()->value() > 0; }))
         << "the current cell is scrolled into view";
     const int atEnd = scroll->verticalScrollBar()->value();
     QTest::keyClick(view, Qt::Key_Home);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->value() < atEnd; }))
-        << "Home goes back up";
+    EXPECT_TRUE(waitFor([&] { return scroll->verticalScrollBar()->value() < atEnd; })) << "Home goes back up";
     const int top = scroll->verticalScrollBar()->value();
     QTest::keyClick(view, Qt::Key_PageDown);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->value() > top; }))
+    EXPECT_TRUE(waitFor([&] { return scroll->verticalScrollBar()->value() > top; }))
         << "PageDown goes on to the page";
     QTest::keyClick(view, Qt::Key_Return);
     QPointer<SavingPlanDepositPage> deposit;

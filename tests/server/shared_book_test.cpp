@@ -558,7 +558,9 @@ TEST_P(SharedBookTest, ADeletionNeverRemovesAnEditItHadNotSeen)
     const ShelfUser::Pulled nextB = deviceB.pullAll(seenB.lastTimes);
     EXPECT_EQ(idsOf(nextB.deletes), (std::set<qint64> { 2 }));
 
-    // Having pulled the edit, A's deletion goes; its own push needs no pull.
+    // Once A pulls from past the edit (its times say it has it), A's deletion
+    // goes; its own push needs no pull.
+    deviceA.pullAll(nextA.lastTimes);
     deviceA.push({}, { 1 });
     deviceA.push({ bill(3, -1, 10, -1) });
     deviceA.push({}, { 3 });

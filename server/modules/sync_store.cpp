@@ -356,10 +356,7 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
             ? std::max(cursor.pageOffset, last)
             : last;
         if (from >= reach) {
-            // Also with nothing new: the answer is the device's pull mark of
-            // the book, and a token that has none yet (a new sign-in) gets it
-            // here even when the book has not changed since the device's times.
-            if (snap >= last)
+            if (snap > last)
                 lastOut[timeKeyOf(shelf.bookId)] = snap;
             continue;
         }
@@ -450,8 +447,17 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
             reach > snap ? std::to_string(snap) + ':' + std::to_string(reach) : std::to_string(snap) },
         { "count", count } };
     if (!cursor.tokenDigest.isEmpty() && db.store()) {
+        // What the device has is what it asks from: its times are stored only
+        // once the pages they cover are in its tables. What this page answers
+        // it may never get (a lost answer, a device killed before writing it),
+        // so it counts from the device's next pull on. Claims beyond the
+        // change number now are taken as now.
+        Json marks = Json::object();
+        for (const auto &[key, value] : cursor.lastTimes.items())
+            if (key != "-1" && value.is_number_integer() && value.get<qint64>() > 0)
+                marks[key] = std::min(value.get<qint64>(), snap);
         // The pull reads; the marks are written once its transaction ended.
-        db.atEnd([store = db.store(), token = cursor.tokenDigest, marks = lastOut, nowSeconds] {
+        db.atEnd([store = db.store(), token = cursor.tokenDigest, marks = std::move(marks), nowSeconds] {
             try {
                 store->transaction(
                     Store::Kind::Write, [&](Sql &w) { notePulled(w, token, marks, nowSeconds); });

@@ -48,8 +48,8 @@ struct PullCursor {
     qint64 bookId = -1;
     qint64 pageOffset = 0;
     std::optional<QString> pageSign;
-    // The device's token: each book's change number answered becomes the
-    // mark of what that device has seen.
+    // The device's token: each book's time the device sends becomes the mark
+    // of what that device has seen.
     QString tokenDigest;
 };
 

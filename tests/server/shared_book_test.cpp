@@ -558,7 +558,9 @@ TEST_P(SharedBookTest, ADeletionNeverRemovesAnEditItHadNotSeen)
     const ShelfUser::Pulled nextB = deviceB.pullAll(seenB.lastTimes);
     EXPECT_EQ(idsOf(nextB.deletes), (std::set<qint64> { 2 }));
 
-    // Having pulled the edit, A's deletion goes; its own push needs no pull.
+    // Once A pulls from past the edit (its times say it has it), A's deletion
+    // goes; its own push needs no pull.
+    deviceA.pullAll(nextA.lastTimes);
     deviceA.push({}, { 1 });
     deviceA.push({ bill(3, -1, 10, -1) });
     deviceA.push({}, { 3 });
@@ -590,6 +592,27 @@ TEST_P(SharedBookTest, AHeldDeletionIsNotAnsweredSoItsDeviceKeepsIt)
     EXPECT_EQ(nextA.changes.count(1), 0u);
     EXPECT_EQ(idsOf(deviceAAgain.push({}, { 1 })["del_ids"]), (std::set<qint64> { 1 }));
     EXPECT_EQ(idsOf(deviceB.pullAll(seenB.lastTimes).deletes), (std::set<qint64> { 1 }));
+}
+
+// Device B edits bob's bill; device A pulls, but the answer never reaches it
+// (lost on the way, or A killed before writing it): A's times stay where they
+// were. A's deletion, pushed at once, must not remove the edit it never got;
+// A's next pull brings the edit.
+TEST_P(SharedBookTest, APullAnswerThatNeverArrivedLetsNoDeletionRemoveAnEdit)
+{
+    const ShelfUser deviceB = secondDevice(*bob);
+    bob->push({ bill(1, -1, 10, -1) });
+    const ShelfUser::Pulled seenA = bob->pullAll();
+    Json edited = bill(1, -1, 10, -1, 300);
+    edited["remark"] = "edited on B";
+    deviceB.push({ edited });
+    const ShelfUser::Pulled lost = bob->pullAll(seenA.lastTimes);
+    ASSERT_EQ(lost.changes.count(1), 1u);
+
+    EXPECT_EQ(idsOf(bob->push({}, { 1 })["del_ids"]), std::set<qint64> {});
+    const ShelfUser::Pulled nextA = bob->pullAll(seenA.lastTimes);
+    ASSERT_EQ(nextA.changes.count(1), 1u);
+    EXPECT_EQ(nextA.changes.at(1)["remark"], "edited on B");
 }
 
 // A deposit whose bill information has no book goes to the default book;

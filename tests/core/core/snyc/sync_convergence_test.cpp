@@ -536,12 +536,30 @@ protected:
             }
         }
 
-        // Fault-free rounds until both devices hold nothing pending.
-        for (int round = 0; round < 2; ++round)
+        // Fault-free rounds until both devices hold nothing pending, and
+        // none did as the last round started, so each has pulled what the
+        // other pushed. A deletion the server holds back (the bill changed
+        // since the device's last pull) goes in a later round.
+        auto pending = [&] {
+            for (Device &d : devices) {
+                use(d);
+                for (const Json &r : rows())
+                    if (r["status"] != 1)
+                        return true;
+            }
+            return false;
+        };
+        bool wasPending = pending();
+        for (int round = 0; round < 5; ++round) {
             for (Device &d : devices) {
                 use(d);
                 EXPECT_EQ(fullRun(d), SyncStartResult::completed);
             }
+            const bool now = pending();
+            if (round >= 1 && !now && !wasPending)
+                break;
+            wasPending = now;
+        }
 
         std::map<qint64, Content> onServer;
         std::map<std::string, std::string> finalOf;

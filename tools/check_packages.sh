@@ -98,6 +98,8 @@ if [ -f "$unit" ]; then
     sed "s|/usr/bin/dovane-server|$server/usr/bin/dovane-server|" "$unit" >"$work/unit/dovane-server.service"
     out=$(systemd-analyze verify "$work/unit/dovane-server.service" 2>&1 | grep dovane-server || true)
     [ -z "$out" ] || { echo "$out" >&2; say "systemd-analyze verify finds fault with the unit"; }
+  else
+    echo "check_packages: no systemd-analyze here, the unit's keys are not verified" >&2
   fi
 fi
 if [ -f "$conf" ]; then

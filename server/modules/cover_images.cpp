@@ -180,6 +180,23 @@ QByteArray picture(const QString &name, int n, QByteArray (*draw)(int))
     return *it;
 }
 
+// The address the asking client reaches this server at: the configured
+// public address, else the host the request was sent to (each client is
+// answered with the address it used, so a second machine of a household
+// gets one it can reach), else the listen address.
+QString originOf(const Call &c)
+{
+    if (!c.ctx.config.publicUrl.isEmpty())
+        return c.ctx.publicUrl;
+    const QString host = QString::fromLatin1(c.header("Host"));
+    static const QRegularExpression plain(QStringLiteral(
+        R"(^[A-Za-z0-9.\-]{1,253}(?::[0-9]{1,5})?$|^\[[0-9A-Fa-f:.]{2,45}\](?::[0-9]{1,5})?$)"));
+    if (plain.match(host).hasMatch())
+        return QStringLiteral("%1://%2").arg(
+            c.ctx.config.tls() ? QStringLiteral("https") : QStringLiteral("http"), host);
+    return c.ctx.publicUrl;
+}
+
 void sendPng(httplib::Response &res, const QByteArray &png)
 {
     res.set_header("Cache-Control", "public, max-age=31536000, immutable");
@@ -211,12 +228,84 @@ void avatar(ServerContext &, const httplib::Request &req, httplib::Response &res
     sendPng(res, picture(QStringLiteral("avatar/%1").arg(n), n, drawAvatar));
 }
 
+// The pictures of the app's cross-platform page, drawn as SVG: a device
+// outline on a round ground of the platform's colour.
+QByteArray platformSvg(const QString &ground, const QString &shape)
+{
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" "
+                          "viewBox=\"0 0 48 48\"><circle cx=\"24\" cy=\"24\" r=\"24\" fill=\"%1\"/><g "
+                          "fill=\"none\" stroke=\"#fff\" stroke-width=\"2.6\" stroke-linecap=\"round\" "
+                          "stroke-linejoin=\"round\">%2</g></svg>")
+        .arg(ground, shape)
+        .toUtf8();
+}
+
+const QHash<QString, QByteArray> &platformPictures()
+{
+    static const QHash<QString, QByteArray> pictures {
+        { QStringLiteral("logindevice_apple"),
+            platformSvg(QStringLiteral("#1F1F24"),
+                QStringLiteral("<rect x=\"17\" y=\"11\" width=\"14\" height=\"26\" rx=\"3\"/><path d=\"M22.5 "
+                               "33h3\"/>")) },
+        { QStringLiteral("logindevice_mac2"),
+            platformSvg(QStringLiteral("#5B6270"),
+                QStringLiteral("<rect x=\"13\" y=\"14\" width=\"22\" height=\"15\" rx=\"2\"/><path d=\"M10 "
+                               "34h28\"/>")) },
+        { QStringLiteral("logindevice_win"),
+            platformSvg(QStringLiteral("#2F7BEF"),
+                QStringLiteral(
+                    "<path d=\"M14 16l8.5-1.2v8.7H14zM25.5 14.3 34 13v10.5h-8.5zM14 26.5h8.5v8.7L14 "
+                    "34zM25.5 26.5H34V37l-8.5-1.3z\"/>")) },
+        { QStringLiteral("logindevice_and"),
+            platformSvg(QStringLiteral("#2DB36F"),
+                QStringLiteral("<rect x=\"17\" y=\"11\" width=\"14\" height=\"26\" rx=\"3\"/><path d=\"M21 "
+                               "15h6\"/>")) },
+        { QStringLiteral("logindevice_andhd"),
+            platformSvg(QStringLiteral("#25A065"),
+                QStringLiteral("<rect x=\"12\" y=\"13\" width=\"24\" height=\"22\" rx=\"3\"/><path d=\"M22.5 "
+                               "31h3\"/>")) },
+        { QStringLiteral("logindevice_andwatch"),
+            platformSvg(QStringLiteral("#1E9B8A"),
+                QStringLiteral("<rect x=\"17\" y=\"17\" width=\"14\" height=\"14\" rx=\"4\"/><path d=\"M20 "
+                               "17l1-5h6l1 5M20 31l1 5h6l1-5\"/>")) },
+        { QStringLiteral("logindevice_hm"),
+            platformSvg(QStringLiteral("#D9413B"),
+                QStringLiteral("<circle cx=\"24\" cy=\"24\" r=\"7.5\"/><path d=\"M20 16.5l1-4.5h6l1 4.5M20 "
+                               "31.5l1 4.5h6l1-4.5\"/>")) },
+        { QStringLiteral("logindevice_more"),
+            platformSvg(QStringLiteral("#8A8F99"),
+                QStringLiteral("<path d=\"M16 24h.01M24 24h.01M32 24h.01\" stroke-width=\"4\"/>")) },
+        { QStringLiteral("crossplatform_intro1v2"),
+            platformSvg(QStringLiteral("#EB595E"),
+                QStringLiteral("<rect x=\"10\" y=\"14\" width=\"20\" height=\"14\" rx=\"2\"/><path d=\"M8 "
+                               "32h24\"/><rect x=\"31\" y=\"20\" width=\"8\" height=\"14\" rx=\"2\"/>")) },
+        { QStringLiteral("crossplatform_intro2v2"),
+            platformSvg(QStringLiteral("#25B87A"),
+                QStringLiteral("<path d=\"M16 32h17a6 6 0 0 0 .6-12A9 9 0 0 0 16.2 21.5 5.3 5.3 0 0 0 16 "
+                               "32z\"/><path d=\"M24 22v7M21 26l3 3 3-3\"/>")) },
+    };
+    return pictures;
+}
+
+void platformPicture(ServerContext &, const httplib::Request &req, httplib::Response &res)
+{
+    const auto it = platformPictures().constFind(QString::fromStdString(req.matches[1]));
+    if (it == platformPictures().cend()) {
+        res.status = 404;
+        return;
+    }
+    res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+    res.set_content(it->constData(), size_t(it->size()), "image/svg+xml");
+}
+
 void install(OperationTable &t)
 {
-    t.add(QStringLiteral("settings/headimages"), Access::Public, Store::Kind::Read, [](Call &) {
+    // The addresses of the covers, as the app draws them.
+    t.add(QStringLiteral("settings/headimages"), Access::Public, Store::Kind::Read, [](Call &c) {
+        const QString origin = originOf(c);
         Json list = Json::array();
         for (int n = 1; n <= kCoverCount; ++n)
-            list.push_back(toStd(coverKey(n)));
+            list.push_back(toStd(origin + QLatin1Char('/') + coverKey(n)));
         return ok(Json { { "list", list } });
     });
     // The app adds the image style after the key ("!headimages").
@@ -227,6 +316,7 @@ void install(OperationTable &t)
             R"(/(?:headerimages2/book_cover_default|custom_book_cover)\.jpg(?:![A-Za-z0-9_]{1,32})?)"),
         defaultCover, 60);
     t.addRaw(QStringLiteral("GET"), QStringLiteral(R"(/avatar/randv1_([0-9]{1,4})\.png)"), avatar, 60);
+    t.addRaw(QStringLiteral("GET"), QStringLiteral(R"(/app/([a-z0-9_]{1,40})\.svg)"), platformPicture, 60);
 }
 
 } // namespace

@@ -85,7 +85,15 @@ bool Book::isMember() const
 
 QString Book::getCover() const
 {
-    return cover && !cover->isEmpty() ? *cover : DEFAULT_COVER();
+    return cover && !cover->isEmpty() ? coverAddress(*cover) : DEFAULT_COVER();
+}
+
+QString Book::coverAddress(const QString &cover)
+{
+    if (cover.isEmpty() || cover.startsWith(QLatin1Char('-')) || cover.startsWith(QLatin1String("assets/"))
+        || cover.startsWith(QLatin1Char(':')) || cover.contains(QLatin1String("://")))
+        return cover;
+    return buildCoverImageUrl(cover);
 }
 
 bool Book::isPureCover() const

@@ -51,6 +51,10 @@ public:
     static QString CUSTOM_COVER_BG();
     // The address of an uploaded cover from its storage key.
     static QString buildCoverImageUrl(const QString &key);
+    // A cover as it is drawn: an address, a packaged picture or a plain
+    // colour ("-", "--") as it stands; a bare storage key ("covers/….png",
+    // as a server may list its covers) becomes its address.
+    static QString coverAddress(const QString &cover);
     // Width to height of a cover in a book list with that many columns.
     static double getBookRatio(QSizeF window, int columns);
 

@@ -578,8 +578,13 @@ TEST(CoverImages, TheChoicesAndTheAvatarsAreWholePngImages)
         quint32 height;
     };
     std::vector<Case> cases;
-    for (const Json &key : list)
-        cases.push_back({ "/" + key.get<std::string>() + "!headimages", 360, 480 });
+    // Addresses at the host the client asked, which the app draws as they are.
+    const std::string base = fixture.server().baseUrl().toStdString() + "/covers/";
+    for (const Json &address : list) {
+        const std::string a = address.get<std::string>();
+        ASSERT_EQ(a.rfind(base, 0), 0u) << a;
+        cases.push_back({ a.substr(base.size() - 8) + "!headimages", 360, 480 });
+    }
     cases.push_back({ "/headerimages2/book_cover_default.jpg!headerimages2", 360, 480 });
     cases.push_back({ "/avatar/randv1_1.png", 160, 160 });
     cases.push_back({ "/avatar/randv1_748.png", 160, 160 });

@@ -1,10 +1,13 @@
 #include "ui/base/icon_pixmap_cache.h"
 
+#include "core/asset/asset_icons.h"
 #include "core/image/network_image_cache.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_state.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSvgRenderer>
 #include <QUrl>
 
@@ -24,6 +27,18 @@ IconPixmapCache &IconPixmapCache::instance()
 IconPixmapCache::IconPixmapCache()
 {
     QObject::connect(&ThemeState::instance(), &ThemeState::themeChanged, [this] { clear(); });
+    auto &net = NetworkImageCache::instance();
+    const auto settled = [this](const QString &url) {
+        if (!_waiting.remove(url))
+            return;
+        // Painted from here without knowing their widget: every window
+        // draws again once (Qt folds the requests into one paint).
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->update();
+    };
+    QObject::connect(&net, &NetworkImageCache::ready, settled);
+    QObject::connect(&net, &NetworkImageCache::failed, [this](const QString &url) { _waiting.remove(url); });
 }
 
 void IconPixmapCache::clear()
@@ -43,7 +58,8 @@ QImage IconPixmapCache::icon(const QString &source, QSize pixelSize, QColor tint
 
     // Packaged images live at ":/<path below assets>"; other paths are read
     // as local files; network addresses come from the image cache.
-    QString path = source;
+    // Icons named by the server (account types) are packaged pictures.
+    QString path = AssetIcons::resolve(source);
     std::optional<QByteArray> downloaded;
     if (path.startsWith(QLatin1String("assets/"))) {
         path = QStringLiteral(":/") + path.mid(7);
@@ -51,6 +67,7 @@ QImage IconPixmapCache::icon(const QString &source, QSize pixelSize, QColor tint
         auto &net = NetworkImageCache::instance();
         downloaded = net.cached(path);
         if (!downloaded) {
+            _waiting.insert(path);
             net.request(path);
             ++_pending;
             return {};
@@ -92,8 +109,8 @@ QImage IconPixmapCache::badge(const Badge &b)
 {
     if (b.size <= 0)
         return {};
-    const BadgeKey key { b.path, b.path.isEmpty() ? b.letter : QString(), b.size, b.iconPercent,
-        b.background.rgba(), b.foreground.rgba(), b.dpr };
+    const BadgeKey key { b.path, b.path.isEmpty() || b.photo ? b.letter : QString(), b.size, b.iconPercent,
+        b.background.rgba(), b.foreground.rgba(), b.dpr, b.photo };
     if (auto it = _badges.constFind(key); it != _badges.constEnd())
         return *it;
 
@@ -111,7 +128,15 @@ QImage IconPixmapCache::badge(const Badge &b)
         p.drawEllipse(box);
         const double inner = b.size * b.iconPercent;
         const QRectF innerBox(box.center().x() - inner / 2, box.center().y() - inner / 2, inner, inner);
-        if (b.path.isEmpty()) {
+        const QImage photo
+            = b.photo && !b.path.isEmpty() ? this->icon(b.path, (box.size() * b.dpr).toSize()) : QImage();
+        if (b.photo && !photo.isNull()) {
+            QPainterPath round;
+            round.addEllipse(box);
+            p.setClipPath(round);
+            p.drawImage(box, photo);
+        } else if (b.path.isEmpty() || b.photo) {
+            complete = b.path.isEmpty();
             p.setFont(TextStyle { inner * 0.8, 800, b.foreground }.font());
             p.setPen(b.foreground);
             p.drawText(box, Qt::AlignCenter, b.letter);

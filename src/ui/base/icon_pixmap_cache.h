@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -32,6 +33,9 @@ public:
         QColor background;
         QColor foreground;
         qreal dpr = 1;
+        // A photo (an avatar): drawn untinted, filling the disc, with the
+        // letter showing until it has arrived or when it cannot be read.
+        bool photo = false;
     };
     QImage badge(const Badge &badge);
 
@@ -65,13 +69,19 @@ private:
         QRgb background;
         QRgb foreground;
         qreal dpr;
+        bool photo;
         bool operator==(const BadgeKey &) const = default;
     };
     friend size_t qHash(const BadgeKey &k, size_t seed)
     {
-        return qHashMulti(seed, k.path, k.letter, k.size, k.iconPercent, k.background, k.foreground, k.dpr);
+        return qHashMulti(
+            seed, k.path, k.letter, k.size, k.iconPercent, k.background, k.foreground, k.dpr, k.photo);
     }
 
+    // Network images asked for before they were downloaded: when one
+    // arrives, the windows are drawn again, so every row that showed its
+    // placeholder takes the picture.
+    QSet<QString> _waiting;
     QHash<Key, QImage> _images;
     QHash<BadgeKey, QImage> _badges;
     int _decodes = 0;

@@ -1,5 +1,7 @@
 #include "ui/chooser/choose_asset_sheet_v2.h"
 
+#include "core/asset/asset_icons.h"
+
 #include "bean/asset_type.h"
 #include "core/async/fire_and_forget.h"
 #include "core/kv/kv.h"
@@ -414,7 +416,7 @@ void ChooseAssetSheetV2::paintAssetRow(
         return;
     }
     const Asset &a = *item.asset;
-    row.icon = a.icon.value_or(QString());
+    row.icon = AssetIcons::pathOf(a.icon, a.type, a.stype);
     row.title = a.name;
     row.trailing = moneyText(a);
     if (_a.onMultipleSelected) {

@@ -111,7 +111,7 @@ void ChooseBookSheetV2::paintItem(QPainter &p, const QRect &rect, int index) con
 {
     const Book &b = items().at(index);
     ChooserRow row;
-    const QString cover = b.cover.value_or(QString());
+    const QString cover = Book::coverAddress(b.cover.value_or(QString()));
     // "-" and "--" stand for a plain colour, not a picture.
     row.icon = cover.startsWith(QLatin1Char('-')) ? QString() : cover;
     row.title = b.name.value_or(QString());

@@ -11,6 +11,7 @@
 #include "ui/settings/unsync_bill_list_page.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QTest>
 
 #include <gtest/gtest.h>

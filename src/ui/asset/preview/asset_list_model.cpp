@@ -1,5 +1,7 @@
 #include "ui/asset/preview/asset_list_model.h"
 
+#include "core/asset/asset_icons.h"
+
 #include "asset/asset_stat.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
@@ -108,7 +110,7 @@ AssetListRow AssetListModel::accountRow(const AssetItem &item, int index, bool a
     row.assetId = a.assetId;
     row.identifier = QStringLiteral("asset_item_") + QString::number(a.assetId);
     row.isCredit = a.type == Asset::typeCredit;
-    row.iconPath = a.icon.value_or(QString());
+    row.iconPath = AssetIcons::pathOf(a.icon, a.type, a.stype);
     row.name = a.name;
     row.masked = !_amountVisible;
     row.moneyText = _amountVisible ? CurrencyHelper::getAssetMoneyFormat(a) : QString();

@@ -1,5 +1,7 @@
 #include "ui/asset/submit/asset_grid_widget.h"
 
+#include "core/asset/asset_icons.h"
+
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
 #include "ui/a11y/a11y_semantics.h"
@@ -224,7 +226,8 @@ void AssetGridWidget::paintEvent(QPaintEvent *)
             const QRectF icon(tile.center().x() - kGridIcon / 2.0, tile.top() + 4, kGridIcon, kGridIcon);
             gridIcon(p, icon,
                 isNone ? QStringLiteral("assets/icons/ic_asset_none.svg")
-                       : section.assets[t].icon.value_or(QString()),
+                       : AssetIcons::pathOf(
+                           section.assets[t].icon, section.assets[t].type, section.assets[t].stype),
                 name);
             p.setFont(nameFont);
             p.setPen(theme.text(TextRole::BodyMedium).color);

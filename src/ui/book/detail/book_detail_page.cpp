@@ -85,10 +85,11 @@ public:
             b.path = index.data(kAvatarRole).toString();
             b.letter = name.left(1);
             b.size = 48;
-            b.iconPercent = 1.0;
+            b.iconPercent = 0.5;
             b.background = theme.color(ColorRole::SubtleBgV2);
             b.foreground = theme.color(ColorRole::SecondaryTextV2);
             b.dpr = dpr;
+            b.photo = true;
             p->drawImage(avatar.topLeft(), IconPixmapCache::instance().badge(b));
             const bool owner = index.data(kOwnerRole).toBool();
             const double nameTop = owner ? r.center().y() - 20 : r.top();

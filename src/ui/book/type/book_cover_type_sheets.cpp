@@ -179,7 +179,8 @@ void ChooseBookCoverSheet::showCovers(QStringList covers)
     if (covers.isEmpty())
         return;
     QStringList all { QString::fromLatin1(kUploadCell), QStringLiteral("-") };
-    all << covers;
+    for (const QString &c : std::as_const(covers))
+        all << Book::coverAddress(c);
     for (const QString &c : all) {
         auto *item = new QStandardItem(c == QLatin1String(kUploadCell) ? S::upload_image()
                 : c == QStringLiteral("-")                             ? S::book_cover_empty()

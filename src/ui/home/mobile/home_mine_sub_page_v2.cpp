@@ -29,6 +29,7 @@
 #include "ui/v2/styles/colors_v2.h"
 #include "ui/widget/sheet/sheet_parts.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,19 +44,12 @@ constexpr double kCardRadius = 12;
 
 QString mineIcon(const QString &name)
 {
-    // The packaged icons of the mine rows; names without a picture of their
-    // own take the settings glyph.
-    static const QHash<QString, QString> known {
-        { QStringLiteral("fenqi"), QStringLiteral("assets/nav/nav_repeat.svg") },
-        { QStringLiteral("saving"), QStringLiteral("assets/nav/nav_saving.svg") },
-        { QStringLiteral("card"), QStringLiteral("assets/nav/nav_card.svg") },
-        { QStringLiteral("asset"), QStringLiteral("assets/nav/nav_asset.svg") },
-        { QStringLiteral("multi"), QStringLiteral("assets/nav/currency.svg") },
-        { QStringLiteral("bill"), QStringLiteral("assets/nav/calendar.svg") },
-        { QStringLiteral("short"), QStringLiteral("assets/nav/search.svg") },
-        { QStringLiteral("feedback"), QStringLiteral("assets/nav/nav_baoxiao.svg") },
-    };
-    return known.value(name, QStringLiteral("assets/nav/nav_settings.svg"));
+    // Each row has a packaged icon of its own under its name; an unknown
+    // name takes the settings glyph rather than nothing.
+    const QString own = QStringLiteral("assets/mine/") + name + QStringLiteral(".svg");
+    return QFile::exists(QStringLiteral(":/mine/") + name + QStringLiteral(".svg"))
+        ? own
+        : QStringLiteral("assets/nav/nav_settings.svg");
 }
 
 void paintCard(QPainter &p, const QRectF &box)

@@ -2,6 +2,8 @@
 
 #include "core/kv/kv.h"
 
+#include <algorithm>
+
 QList<ChangeLogRow> buildChangeLogRows(const std::optional<VersionLog> &log)
 {
     QList<ChangeLogRow> rows;
@@ -50,5 +52,15 @@ bool takeUpgradeLogTurn(const QString &buildNumber, bool signedIn)
     if (!signedIn || KV::getSysBool(key, false))
         return false;
     KV::saveSysBool(key, true);
+    // Written at once: a process that ends without quitting (killed, or
+    // the session closing) would otherwise show it again at the next start.
+    KV::flush();
     return true;
+}
+
+bool changeLogHasEntries(const QList<ChangeLogRow> &rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const ChangeLogRow &r) {
+        return r.kind == ChangeLogRow::Kind::content || r.kind == ChangeLogRow::Kind::article;
+    });
 }

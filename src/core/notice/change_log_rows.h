@@ -33,3 +33,5 @@ QString changeLogLocaleTag(const AppLocale &locale);
 QString upgradeLogShownKey(const QString &buildNumber);
 // True when the log is due now; it is then marked as shown at once.
 bool takeUpgradeLogTurn(const QString &buildNumber, bool signedIn);
+// A log worth opening by itself: some change or article, not only its title.
+bool changeLogHasEntries(const QList<ChangeLogRow> &rows);

@@ -6,11 +6,13 @@
 #include "core/configkit/config_kit.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/kv/kv.h"
+#include "core/l10n/language_provider.h"
 #include "core/notice/change_log_rows.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
 #include "ui/configkit/config_kit_dialogs.h"
 #include "ui/home/duties/home_period_hooks.h"
 #include "ui/widget/notice/upgrade_info_dialog.h"
+#include "utils/changelog_service.h"
 
 #include <QGuiApplication>
 
@@ -131,8 +133,14 @@ void HomePageDuties::_syncHomeTimeWithCurrentDate()
 QCoro::Task<> HomePageDuties::_handleUpgradeLog()
 {
     QPointer<HomePageDuties> self = this;
-    const bool logShown = takeUpgradeLogTurn(
-        DeviceInfoCompat::instance().packageInfo.buildNumber, AccountManager::instance().isSignedIn());
+    // A build whose log holds nothing but its title opens no sheet.
+    const AppLocale locale = LanguageProvider::instance().value().value_or(AppLocale::platform());
+    const std::optional<VersionLog> log = co_await ChangelogService::getVersionLog(changeLogLocaleTag(locale));
+    if (!self || !_page)
+        co_return;
+    const bool logShown = changeLogHasEntries(buildChangeLogRows(log))
+        && takeUpgradeLogTurn(
+            DeviceInfoCompat::instance().packageInfo.buildNumber, AccountManager::instance().isSignedIn());
     if (logShown && _page && _services.showUpgradeLog)
         _services.showUpgradeLog(_page);
     if (_services.refreshClientConfigs) {

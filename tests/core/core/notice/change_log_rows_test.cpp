@@ -65,7 +65,24 @@ TEST(ChangeLogRows, UpgradeLogIsDueOncePerBuildAndOnlySignedIn)
     EXPECT_TRUE(takeUpgradeLogTurn(QStringLiteral("1600"), true));
     EXPECT_FALSE(takeUpgradeLogTurn(QStringLiteral("1600"), true));
     EXPECT_TRUE(takeUpgradeLogTurn(QStringLiteral("1601"), true));
+    // Marked on disk at once: a start after a kill does not show it again.
+    KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
+    EXPECT_FALSE(takeUpgradeLogTurn(QStringLiteral("1601"), true));
     KV::resetForTest();
+}
+
+TEST(ChangeLogRows, OnlyALogWithChangesOrArticlesOpensByItself)
+{
+    VersionLog titleOnly;
+    titleOnly.description = QStringLiteral("4.5.7");
+    EXPECT_FALSE(changeLogHasEntries(buildChangeLogRows(titleOnly)));
+    EXPECT_FALSE(changeLogHasEntries(buildChangeLogRows(std::nullopt)));
+    VersionLog fixes = titleOnly;
+    fixes.bugFixes = { { QStringLiteral("crash"), {} } };
+    EXPECT_TRUE(changeLogHasEntries(buildChangeLogRows(fixes)));
+    VersionLog article = titleOnly;
+    article.articles = { { QStringLiteral("How to"), QStringLiteral("https://a/b"), {} } };
+    EXPECT_TRUE(changeLogHasEntries(buildChangeLogRows(article)));
 }
 
 } // namespace

@@ -168,9 +168,17 @@ public:
             auto *kept = static_cast<RowInterface *>(QAccessible::accessibleInterface(*it));
             if (kept && kept->isValid() && kept->row() == i)
                 return kept;
-            // The rows moved or the model was reset under it.
-            QAccessible::deleteAccessibleInterface(*it);
-            _rows.remove(i);
+            // The rows moved or the model was reset under it: every row
+            // that ended goes, so a list that shrank keeps no stale rows.
+            for (auto row = _rows.begin(); row != _rows.end();) {
+                auto *held = static_cast<RowInterface *>(QAccessible::accessibleInterface(*row));
+                if (held && held->isValid() && held->row() == row.key()) {
+                    ++row;
+                    continue;
+                }
+                QAccessible::deleteAccessibleInterface(*row);
+                row = _rows.erase(row);
+            }
         }
         const auto *list = qobject_cast<const QListView *>(view());
         const int column = list ? list->modelColumn() : 0;

@@ -1,4 +1,6 @@
 #include "core/routes/route_names.h"
+#include "ui/billfilter/plain_bill_rows_model.h"
+#include "ui/billlist/bill_item_widget.h"
 #include "ui/billsheets/bill_list_sheet_v2.h"
 
 #include "../billpreview/bill_preview_fixture.h"
@@ -22,6 +24,7 @@
 #include "ui/widget/sheet/listsheet/list_sheet_view.h"
 #include "utils/date_utils.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QLabel>
 
@@ -118,6 +121,43 @@ TEST_F(BillListSheetsTest, TheTitleCountsFromFiveBillsAndTheSortSwitchComesWithI
     EXPECT_EQ(fees->itemCount(), 6);
     EXPECT_EQ(fees->titleText(), QStringLiteral("含手续费账单"));
     EXPECT_EQ(fees->sortButton(), nullptr);
+}
+
+// The sheet's rows as assistive tools see them: each speaks its bill's
+// summary and offers Edit and Delete on that bill, as the list rows do.
+TEST_F(BillListSheetsTest, RowsSpeakTheirSummaryAndOfferEditAndDeleteOnTheirBill)
+{
+    saveLocal(marchBill(1));
+    saveLocal(marchBill(2, Bill::Income, 30, 12));
+    auto *sheet = show(new BillListByDateV2(options(S::bill_list_title())));
+    ASSERT_EQ(sheet->itemCount(), 2);
+    BillRowHooks &hooks = BillRowHooks::instance();
+    const BillRowHooks kept = hooks;
+    QStringList ran;
+    hooks.editBill = [&](QWidget *, const Bill &b) { ran << QStringLiteral("edit %1").arg(b.id); };
+    hooks.deleteBill = [&](QWidget *, const Bill &b) { ran << QStringLiteral("delete %1").arg(b.id); };
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(sheet->listView());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 2);
+    QStringList expected;
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface *row = list->child(i);
+        ASSERT_TRUE(row && row->actionInterface());
+        const Bill &b = sheet->items().at(i);
+        const QString summary = PlainBillRowsModel::rowDataOf(
+            b, { .showDate = true, .fullDate = sheet->showsFullDate() }, false)
+                                    .a11yLabel;
+        EXPECT_FALSE(summary.isEmpty());
+        EXPECT_EQ(row->text(QAccessible::Name), summary);
+        EXPECT_EQ(row->actionInterface()->actionNames(),
+            (QStringList {
+                QAccessibleActionInterface::pressAction(), S::common_edit(), S::common_delete() }));
+        row->actionInterface()->doAction(S::common_edit());
+        row->actionInterface()->doAction(S::common_delete());
+        expected << QStringLiteral("edit %1").arg(b.id) << QStringLiteral("delete %1").arg(b.id);
+    }
+    EXPECT_EQ(ran, expected);
+    hooks = kept;
 }
 
 TEST_F(BillListSheetsTest, SortingByAmountUsesTheBaseCurrencyValueAndThenTheLaterTime)

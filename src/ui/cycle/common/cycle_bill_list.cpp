@@ -1,11 +1,14 @@
 #include "ui/cycle/common/cycle_bill_list.h"
 
+#include "core/bill/bill_filter_lists.h"
+#include "core/session/session_context.h"
 #include "ui/billlist/bill_list_delegate.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/navigator/named_routes.h"
 
 #include <QKeyEvent>
 #include <QListView>
+#include <QPointer>
 
 namespace cycle_bill_list_detail {
 // Enter on a bill opens it as a click does.
@@ -71,4 +74,24 @@ CycleBillList makeCycleBillList(
     };
     QObject::connect(view, &QListView::clicked, page, [view](const QModelIndex &i) { view->onOpen(i); });
     return out;
+}
+
+QCoro::Task<std::optional<int>> showCycleBills(CycleBillList list, qint64 packId)
+{
+    // The records live with the model, which lives with the page.
+    QPointer<BillListModel> model = list.model;
+    CycleBillRecords *records = list.records;
+    const quint64 request = ++records->request;
+    auto load = BillFilterLists::loadImportPack(SessionContext::instance().loginUserId(), packId, true);
+    const Result<QList<Bill>> bills = co_await std::move(load);
+    if (!model || request != records->request)
+        co_return std::nullopt;
+    // A failed read keeps what is shown.
+    if (!bills && records->loaded)
+        co_return std::nullopt;
+    const QList<Bill> shown = bills ? bills.value() : QList<Bill>();
+    records->loaded = true;
+    records->count = int(shown.size());
+    model->refresh(shown);
+    co_return int(shown.size());
 }

@@ -2,10 +2,12 @@
 
 #include "bean/billlist/range_bill_list_single_group.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BillListModel;
 class QListView;
@@ -19,6 +21,9 @@ public:
     {
     }
     int count = 0;
+    // The reads of the list: only the latest one shows.
+    quint64 request = 0;
+    bool loaded = false; // a read was shown
 
 protected:
     std::unique_ptr<BillGroupSingle> buildNewGroup(const Bill &) override;
@@ -36,3 +41,7 @@ struct CycleBillList {
 };
 CycleBillList makeCycleBillList(
     QWidget *page, const QString &objectName, std::function<QString(int count)> title);
+// Reads the bills of pack `packId` into the list, newest first: an older
+// read never overwrites a newer one, and a failed read keeps what an earlier
+// read showed. Gives how many bills it showed; none when it showed nothing.
+QCoro::Task<std::optional<int>> showCycleBills(CycleBillList list, qint64 packId);

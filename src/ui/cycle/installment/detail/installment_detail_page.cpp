@@ -240,22 +240,15 @@ EventMap InstallmentDetailPage::initEventBus()
         { QStringLiteral("install_refresh_details"), details } };
 }
 
+bool InstallmentDetailPage::loaded() const
+{
+    return _records && _records->loaded;
+}
+
 QCoro::Task<> InstallmentDetailPage::_refreshData()
 {
-    QPointer self = this;
-    const quint64 request = ++_request;
-    auto load = BillFilterLists::loadImportPack(
-        SessionContext::instance().loginUserId(), _plan.packId.value_or(-1), true);
-    const Result<QList<Bill>> bills = co_await std::move(load);
-    if (!self || request != _request)
-        co_return;
-    // A failed read keeps what is shown.
-    if (!bills && _loaded)
-        co_return;
-    const QList<Bill> list = bills ? bills.value() : QList<Bill>();
-    _loaded = true;
-    _records->count = int(list.size());
-    _model->refresh(list);
+    auto show = showCycleBills({ _list, _model, _records }, _plan.packId.value_or(-1));
+    co_await std::move(show);
 }
 
 QCoro::Task<> InstallmentDetailPage::openPlan()

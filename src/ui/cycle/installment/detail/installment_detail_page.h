@@ -25,7 +25,7 @@ public:
     const Installment &plan() const { return _plan; }
     bool inCount() const { return _inCount; }
     bool feeInCount() const { return _feeInCount; }
-    bool loaded() const { return _loaded; }
+    bool loaded() const;
     // While the settings' write waits for the server.
     bool savingSettings() const { return _saving; }
     BillListModel *model() const { return _model; }
@@ -59,10 +59,8 @@ private:
     Installment _plan;
     bool _inCount;
     bool _feeInCount;
-    bool _loaded = false;
     bool _deleting = false;
     bool _saving = false;
-    quint64 _request = 0;
     int _columns = 0;
     QGridLayout *_cellGrid = nullptr;
     QList<QWidget *> _cells;

@@ -75,22 +75,18 @@ EventMap RepeatTaskDetailPage::initEventBus()
         { QStringLiteral("bill.add"), reload }, { QStringLiteral("bill.on_sync_success"), reload } };
 }
 
+bool RepeatTaskDetailPage::loaded() const
+{
+    return _records && _records->loaded;
+}
+
 QCoro::Task<> RepeatTaskDetailPage::_refreshData()
 {
     QPointer self = this;
-    const quint64 request = ++_request;
-    auto load = BillFilterLists::loadImportPack(SessionContext::instance().loginUserId(), _packId, true);
-    const Result<QList<Bill>> bills = co_await std::move(load);
-    if (!self || request != _request)
-        co_return;
-    // A failed read keeps what is shown.
-    if (!bills && _loaded)
-        co_return;
-    const QList<Bill> list = bills ? bills.value() : QList<Bill>();
-    _loaded = true;
-    _records->count = int(list.size());
-    _model->refresh(list);
-    _stack->setCurrentIndex(list.isEmpty() ? 1 : 0);
+    auto show = showCycleBills({ _list, _model, _records }, _packId);
+    const std::optional<int> shown = co_await std::move(show);
+    if (self && shown)
+        _stack->setCurrentIndex(*shown == 0 ? 1 : 0);
 }
 
 void RepeatTaskDetailPage::paintEvent(QPaintEvent *)

@@ -22,7 +22,7 @@ public:
     BillListModel *model() const { return _model; }
     QListView *listView() const { return _list; }
     QWidget *emptyHint() const { return _empty; }
-    bool loaded() const { return _loaded; }
+    bool loaded() const;
     // The group row's title for that many bills: "Bill Records(2 txns)".
     static QString recordsTitle(int count);
 
@@ -37,6 +37,4 @@ private:
     QListView *_list = nullptr;
     QWidget *_empty = nullptr;
     QStackedLayout *_stack = nullptr;
-    quint64 _request = 0;
-    bool _loaded = false;
 };

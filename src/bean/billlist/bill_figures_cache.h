@@ -77,5 +77,4 @@ private:
     // next item, which is much cheaper than clearing the whole set.
     std::uint16_t _setWords[sizeof(StatSet) / sizeof(std::uint64_t)];
     std::uint16_t _setCount = 0;
-
 };

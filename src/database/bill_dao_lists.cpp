@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <tuple>
 
@@ -1126,8 +1127,8 @@ bool hasRemarkIndex(SqlConnection &c)
 // by one would cost more than the book's scan: more than `most` candidates,
 // or too many distinct remarks to step through.
 constexpr qint64 kMaxSummedCandidates = 16000;
-// Past this many, the first rows are found sooner in the book's order.
-constexpr qint64 kMaxPageCandidates = 2000;
+// Past this many in a book, its first rows are found sooner in its order.
+std::atomic<qint64> g_maxPageCandidates { 2000 };
 
 std::optional<std::pair<QString, QVariantList>> keywordCandidates(
     SqlConnection &c, const KeywordMatch &m, qint64 bookId, qint64 most = kMaxSummedCandidates)
@@ -1415,6 +1416,22 @@ BookConditions keywordSums(SqlConnection &c, const BookConditions &books,
     return sums;
 }
 
+// Whether the remark index and the others give every book's candidates of
+// the keyword, and few: reading them all, and matching them in memory,
+// then costs less than walking a book's order for the first rows and its
+// months' sums for the rows found.
+bool fewCandidates(SqlConnection &c, const std::vector<KeywordMatch> &keywords, const QList<qint64> &bookIds)
+{
+    if (keywords.empty() || size_t(bookIds.size()) != keywords.size() || g_maxPageCandidates.load() <= 0
+        || !hasRemarkIndex(c))
+        return false;
+    for (size_t i = 0; i < keywords.size(); ++i)
+        if (keywords[i].amountText
+            || !keywordCandidates(c, keywords[i], bookIds.at(qsizetype(i)), g_maxPageCandidates.load()))
+            return false;
+    return true;
+}
+
 } // namespace bill_search_pages
 
 struct BillSearchKeywordBooks {
@@ -1524,7 +1541,10 @@ BillMatchedSlice _firstRows(SqlConnection &c, const BillSearchQuery &q, const Bi
         return out;
     BookConditions richOf;
     std::vector<KeywordMatch> keywords;
-    if (std::optional<BookConditions> books = exactKeywordBooks(c, q, narrowing, context, richOf, keywords)) {
+    std::optional<BookConditions> books = exactKeywordBooks(c, q, narrowing, context, richOf, keywords);
+    if (books && fewCandidates(c, keywords, q.bookIds))
+        books.reset();
+    if (books) {
         BookConditions sums = keywordSums(c, *books, keywords, q.bookIds);
         out.slice = tableFirstRows(
             c, std::move(*books), q.newestFirst, rows, std::move(richOf), false, std::move(sums));
@@ -1573,28 +1593,13 @@ BillMatchedSlice _firstPage(SqlConnection &c, const BillSearchQuery &q, const Bi
         books = bookConditions(q, narrowing, context);
     else
         books = exactKeywordBooks(c, q, narrowing, context, richOf, keywords->matches);
-    if (!books)
+    // A keyword of few matches goes the way of one matched in memory: its
+    // candidates, found through the indexes, are all its rows.
+    if (!books || fewCandidates(c, keywords->matches, q.bookIds))
         return _firstRows(c, q, narrowing, context, rows);
-    // A keyword of few matches in a book: its rows are read by their ids,
-    // where the book's order would be walked to its end looking for them.
-    // Those books' totals read the same ids; the candidates of the others
-    // are found when the totals are read.
-    bool sumsLater = false;
-    if (!keywords->matches.empty() && hasRemarkIndex(c)) {
-        for (qsizetype i = 0; i < books->size(); ++i) {
-            if (const auto ids = keywordCandidates(
-                    c, keywords->matches.at(size_t(i)), q.bookIds.at(i), kMaxPageCandidates)) {
-                (*books)[i].first += QStringLiteral(" AND ") + ids->first;
-                (*books)[i].second << ids->second;
-            } else {
-                sumsLater = true;
-            }
-        }
-    } else {
-        sumsLater = !keywords->matches.empty();
-    }
     out.slice = tableFirstRows(c, std::move(*books), q.newestFirst, rows, std::move(richOf), true);
-    if (sumsLater) {
+    // The candidates only the totals read are found when they are read.
+    if (!keywords->matches.empty()) {
         keywords->bookIds = q.bookIds;
         out.slice.next.sumsLater = std::move(keywords);
     }
@@ -1653,6 +1658,11 @@ std::optional<QList<qint64>> _remarkIndexCandidates(
     if (!keyword)
         return std::nullopt;
     return remarkIndexCandidates(c, *keyword, q.bookIds.at(book));
+}
+
+void _setMostCandidatesMatchedInMemory(qint64 most)
+{
+    bill_search_pages::g_maxPageCandidates.store(most);
 }
 
 } // namespace bill_search_matches

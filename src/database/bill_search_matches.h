@@ -86,4 +86,9 @@ std::optional<QList<qint64>> _indexedCandidates(SqlConnection &c, const BillSear
 std::optional<QList<qint64>> _remarkIndexCandidates(
     SqlConnection &c, const BillSearchQuery &query, const SearchContext &context, qsizetype book);
 
+// The most candidates of a keyword in a book for the search to read them
+// all and match them in memory (2,000); 0 sends every keyword the table
+// decides the table's way. For tests of both ways.
+void _setMostCandidatesMatchedInMemory(qint64 most);
+
 } // namespace bill_search_matches

@@ -56,21 +56,6 @@ template<typename T> bool adopt(CowBox<T> &held, const CowBox<T> &given, bool sa
     return same;
 }
 
-// Whether the bill's item is its type and amount alone: nothing in it that
-// BillStatItem::fromBill reads beside them (images, a currency, a fee, a
-// flag, refunds, a reimbursement). A reimbursement record keeps its entry
-// for the pack sum kept with it.
-bool plainFigures(const Bill &bill)
-{
-    if (bill.type == Bill::BaoxiaoRecord || (bill.images && !bill.images->isEmpty()))
-        return false;
-    if (!bill.extra)
-        return true;
-    const BillExtra &e = *bill.extra;
-    return !e.curr && e.transfee == 0 && e.flag == 0 && !(e.rfds && !e.rfds->isEmpty())
-        && !(bill.type == Bill::Baoxiao && bill.hasBaoxiaoedCompat());
-}
-
 } // namespace
 
 void BillFiguresCache::begin(const std::optional<QString> &currency, qsizetype bills)
@@ -131,7 +116,6 @@ void BillFiguresCache::clear()
 void BillFiguresCache::compute(const Bill &bill, Entry &e, std::vector<Part> &parts)
 {
     _item = BillStatItem::fromBill(bill, _currency).statSet;
-    _wholeItemSet = false; // its words that are not 0 are counted below
     e.firstPart = std::uint32_t(parts.size());
     _setCount = 0;
     for (size_t w = 0; w < kWords; ++w)
@@ -144,13 +128,8 @@ void BillFiguresCache::compute(const Bill &bill, Entry &e, std::vector<Part> &pa
 
 void BillFiguresCache::unpack(const Entry &e, const std::vector<Part> &parts)
 {
-    if (_wholeItemSet) {
-        _item = StatSet();
-        _wholeItemSet = false;
-    } else {
-        for (std::uint16_t i = 0; i < _setCount; ++i)
-            setWord(_item, _setWords[i], 0);
-    }
+    for (std::uint16_t i = 0; i < _setCount; ++i)
+        setWord(_item, _setWords[i], 0);
     const Part *part = parts.data() + e.firstPart;
     for (std::uint16_t i = 0; i < e.partCount; ++i) {
         setWord(_item, part[i].word, part[i].bits);
@@ -207,12 +186,6 @@ bool BillFiguresCache::matches(Entry &e, const Bill &bill)
 
 const StatSet &BillFiguresCache::of(const Bill &bill)
 {
-    if (plainFigures(bill)) {
-        _item = BillStatItem::fromBill(bill, _currency).statSet;
-        _wholeItemSet = true;
-        _current = nullptr;
-        return _item;
-    }
     const auto fresh = [&bill] {
         constexpr double none = std::numeric_limits<double>::quiet_NaN();
         return Entry { bill.id, bill.money, bill.type, false, 0, 0, imageCountOf(bill), none, none, none,

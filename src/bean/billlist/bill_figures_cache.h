@@ -14,10 +14,6 @@
 // the shared boxes the item was made from: a holder that changes a shared
 // box copies it first, so a changed extra or sub-bill list shows as another
 // box. The item is kept as its few words that are not 0.
-// A bill whose figures are its type and amount alone (no currency, fee,
-// flag, refunds, reimbursement or images: most bills) keeps no entry: its
-// item costs less to work out than to look up and compare, above all in
-// a list shown for the first time or over bills read again.
 class BillFiguresCache {
 public:
     // Starts a walk of about `bills` bills in `currency`; items of another
@@ -81,6 +77,4 @@ private:
     // next item, which is much cheaper than clearing the whole set.
     std::uint16_t _setWords[sizeof(StatSet) / sizeof(std::uint64_t)];
     std::uint16_t _setCount = 0;
-    bool _wholeItemSet = false; // made whole by a plain bill: cleared whole
-
 };

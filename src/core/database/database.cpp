@@ -45,19 +45,27 @@ DBProvider::DBProvider(QString filePath, QString connectionName)
     _worker->setIdleJob(std::chrono::seconds(3), [this] {
         if (_conn) {
             // The remarks of the bills written meanwhile, so a search seldom
-            // has them to index first; a bounded part, so work asked for
-            // now waits little.
-            try {
-                remark_tokenizer::catchUp(*_conn, 5000);
-            } catch (const DbError &e) {
-                qCWarning(lcDb).noquote() << "备注索引更新失败:" << e.what();
-            }
+            // has them to index first.
+            catchUpRemarks();
             _conn->execute(QStringLiteral("PRAGMA shrink_memory"));
         }
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif
     });
+}
+
+void DBProvider::catchUpRemarks()
+{
+    if (!_conn)
+        return;
+    constexpr qsizetype kPart = 2000;
+    try {
+        if (remark_tokenizer::catchUp(*_conn, kPart))
+            post([this] { catchUpRemarks(); });
+    } catch (const DbError &e) {
+        qCWarning(lcDb).noquote() << "备注索引更新失败:" << e.what();
+    }
 }
 
 DBProvider *&DBProvider::scoped()

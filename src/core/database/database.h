@@ -102,6 +102,9 @@ private:
     static DBProvider &own();
     // The pending index steps, one transaction each, reported as progress.
     void buildIndexes(SqlConnection &c);
+    // A part of the remark index's catching up, posted again while more is
+    // left, so jobs asked for meanwhile run between the parts.
+    void catchUpRemarks();
 
     QString _filePath; // empty: the resolved default file
     QString _connectionName;

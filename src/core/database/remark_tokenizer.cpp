@@ -152,12 +152,12 @@ QString quoted(const QString &text)
 
 } // namespace
 
-void catchUp(SqlConnection &c, qsizetype most)
+bool catchUp(SqlConnection &c, qsizetype most)
 {
     if (c.rawQuery(
              QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill_text_todo'"))
             .empty())
-        return;
+        return false;
     QString limit;
     if (most >= 0)
         limit = QStringLiteral(" LIMIT ") + QString::number(most);
@@ -168,7 +168,7 @@ void catchUp(SqlConnection &c, qsizetype most)
             ids << q.value(0).toLongLong();
     }
     if (ids.isEmpty())
-        return;
+        return false;
     constexpr qsizetype kBatch = 200;
     c.transaction([&] {
         // The index's own copy tells what each row held.
@@ -190,6 +190,7 @@ void catchUp(SqlConnection &c, qsizetype most)
                 args);
         }
     });
+    return most >= 0 && ids.size() == most;
 }
 
 char32_t fold(char32_t c)

@@ -31,8 +31,9 @@ std::optional<QString> matchQuery(const QString &keyword);
 // Brings the index up to date with the bills written since it last was
 // (their ids noted by the bill table's triggers): at most `most` of them,
 // all for a negative `most`. One transaction; nothing when the file has no
-// index. A search calls it before it reads the index.
-void catchUp(SqlConnection &c, qsizetype most = -1);
+// index. A search calls it before it reads the index. True when more are
+// left.
+bool catchUp(SqlConnection &c, qsizetype most = -1);
 
 // The character the index keeps for `c`: its simple case folding, which
 // gives every character that a case-insensitive match takes for it the

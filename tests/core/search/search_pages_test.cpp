@@ -89,8 +89,18 @@ protected:
         useSessionUser(QStringLiteral("me"));
         SessionContext::instance().setTagEnabled(true);
         SessionContext::instance().setBaseCurrency(QStringLiteral("CNY"));
+        // The table's way for every keyword it decides, as a large file
+        // goes for a keyword of many matches; the tests of few matches set
+        // it back.
+        bill_search_matches::_setMostCandidatesMatchedInMemory(0);
         fill();
     }
+    void TearDown() override
+    {
+        bill_search_matches::_setMostCandidatesMatchedInMemory(kMostInMemory);
+        DbTestEnv::TearDown();
+    }
+    static constexpr qint64 kMostInMemory = 2000;
 
     static Bill bill(qint64 id, int type, double money, qint64 time, qint64 book = 1)
     {
@@ -364,47 +374,54 @@ TEST_F(SearchPagesTest, PagesAddUpToTheWholeSearchWithItsFiguresToTheCent)
         { "not counted left out", [](SearchCriteria &c) { c.includeNotCount = false; }, false },
     };
     int readApart = 0; // searches whose totals came after their rows
-    for (const Case &k : cases) {
-        SearchCriteria c = base();
-        k.set(c);
-        ASSERT_EQ(SearchPresenterImpl::tableDecides(c), k.inTable) << k.what;
-        const auto whole = wholeList(c);
-        ASSERT_FALSE(whole->bills().isEmpty()) << k.what;
+    // The table's way, and the few matches' way (their candidates read
+    // through the indexes and matched in memory).
+    for (const qint64 most : { qint64(0), kMostInMemory })
+        for (const Case &k : cases) {
+            SCOPED_TRACE(most ? "few candidates matched in memory" : "the table's way");
+            bill_search_matches::_setMostCandidatesMatchedInMemory(most);
+            SearchCriteria c = base();
+            k.set(c);
+            ASSERT_EQ(SearchPresenterImpl::tableDecides(c), k.inTable) << k.what;
+            const auto whole = wholeList(c);
+            ASSERT_FALSE(whole->bills().isEmpty()) << k.what;
 
-        for (const bool rowsFirst : { false, true }) {
-            SCOPED_TRACE(rowsFirst ? "rows before the totals" : "rows with the totals");
-            PagesView view;
-            view.rowsFirst = rowsFirst;
-            SearchPresenterImpl presenter(&view);
-            presenter.setPageRows(7);
-            readAll(presenter, c);
-            ASSERT_TRUE(view.failures.isEmpty()) << k.what << ": " << view.failures.join(' ').toStdString();
-            if (view.first && view.first->totalsPending) {
-                EXPECT_EQ(view.totalsLater, 1) << k.what;
-                ++readApart;
-            }
-            ASSERT_TRUE(view.first) << k.what;
-            // A page holds the rows asked for, less a row the reader refuses.
-            EXPECT_LE(view.pageSizes.first(), 7) << k.what;
-            EXPECT_GE(view.pageSizes.first(), std::min<int>(6, int(whole->bills().size()))) << k.what;
-            EXPECT_EQ(idsOf(view.rows), idsOf(whole->bills()))
-                << k.what << ": the same rows in the same order";
+            for (const bool rowsFirst : { false, true }) {
+                SCOPED_TRACE(rowsFirst ? "rows before the totals" : "rows with the totals");
+                PagesView view;
+                view.rowsFirst = rowsFirst;
+                SearchPresenterImpl presenter(&view);
+                presenter.setPageRows(7);
+                readAll(presenter, c);
+                ASSERT_TRUE(view.failures.isEmpty())
+                    << k.what << ": " << view.failures.join(' ').toStdString();
+                if (view.first && view.first->totalsPending) {
+                    EXPECT_EQ(view.totalsLater, 1) << k.what;
+                    readApart += most == 0;
+                }
+                ASSERT_TRUE(view.first) << k.what;
+                // A page holds the rows asked for, less a row the reader refuses.
+                EXPECT_LE(view.pageSizes.first(), 7) << k.what;
+                EXPECT_GE(view.pageSizes.first(), std::min<int>(6, int(whole->bills().size()))) << k.what;
+                EXPECT_EQ(idsOf(view.rows), idsOf(whole->bills()))
+                    << k.what << ": the same rows in the same order";
 
-            const BillListFigures &totals = view.first->totals;
-            EXPECT_EQ(totals.count, whole->bills().size()) << k.what;
-            EXPECT_EQ(totals.typeCounts, whole->typeCounts()) << k.what;
-            EXPECT_EQ(shownFigures(totals.statSet), shownFigures(whole->statSet())) << k.what;
-            for (qsizetype i = 0; i < qsizetype(whole->items().size()); ++i) {
-                const BillGroupMonth *g = whole->groupAt(i);
-                if (!g)
-                    continue;
-                const QDate month = billMonthKey(g->time);
-                ASSERT_TRUE(view.months.contains(month)) << k.what << " " << month.toString().toStdString();
-                EXPECT_EQ(shownFigures(view.months.value(month)), shownFigures(g->statSet))
-                    << k.what << " " << month.toString().toStdString();
+                const BillListFigures &totals = view.first->totals;
+                EXPECT_EQ(totals.count, whole->bills().size()) << k.what;
+                EXPECT_EQ(totals.typeCounts, whole->typeCounts()) << k.what;
+                EXPECT_EQ(shownFigures(totals.statSet), shownFigures(whole->statSet())) << k.what;
+                for (qsizetype i = 0; i < qsizetype(whole->items().size()); ++i) {
+                    const BillGroupMonth *g = whole->groupAt(i);
+                    if (!g)
+                        continue;
+                    const QDate month = billMonthKey(g->time);
+                    ASSERT_TRUE(view.months.contains(month))
+                        << k.what << " " << month.toString().toStdString();
+                    EXPECT_EQ(shownFigures(view.months.value(month)), shownFigures(g->statSet))
+                        << k.what << " " << month.toString().toStdString();
+                }
             }
         }
-    }
     EXPECT_GE(readApart, 3) << "without keyword, and a remark and a category keyword";
 }
 
@@ -815,32 +832,36 @@ TEST_F(SearchPagesTest, RemarkKeywordsFoundThroughTheIndexMatchTheWholeSearch)
         { "ς", false },
         { "ß", false },
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.keyword);
-        for (const QList<qint64> &books : { QList<qint64> { 21, 22, 23 }, QList<qint64> { 22 } }) {
-            SearchCriteria c;
-            for (qint64 book : books)
-                c.books << bookWithId(book);
-            c.keyword = QString::fromUtf8(k.keyword);
-            const BillSearchQuery query = search_rules::toBillSearchQuery(c, QStringLiteral("me"));
-            // The index serves it: the first page reads the ids it gives,
-            // the matches in memory test its rows alone.
-            const bool indexed = onDb<bool>([query, onTable = k.onTable](SqlConnection &sql) {
-                SearchContext context;
-                context.loginUserId = QStringLiteral("me");
-                context.tagEnabled = true;
-                if (!onTable)
-                    return bill_search_matches::_remarkIndexCandidates(sql, query, context, 0).has_value();
-                const BillMatchedSlice page = bill_search_matches::_firstPage(sql, query, {}, context, 2);
-                return page.next.table && !page.next.table->books.isEmpty()
-                    && page.next.table->books.first().first.contains(QLatin1String("user_bill_text"));
-            });
-            EXPECT_TRUE(indexed);
-            expectPagesOfTheWholeSearch(c, 2);
+    for (const qint64 most : { kMostInMemory, qint64(0) })
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(k.keyword) + (most ? ", few candidates" : ", the table's way"));
+            bill_search_matches::_setMostCandidatesMatchedInMemory(most);
+            for (const QList<qint64> &books : { QList<qint64> { 21, 22, 23 }, QList<qint64> { 22 } }) {
+                SearchCriteria c;
+                for (qint64 book : books)
+                    c.books << bookWithId(book);
+                c.keyword = QString::fromUtf8(k.keyword);
+                const BillSearchQuery query = search_rules::toBillSearchQuery(c, QStringLiteral("me"));
+                // The index serves it: it gives the candidates matched in
+                // memory, of a keyword the table does not decide or of few
+                // matches; the others' go to the totals.
+                const bool indexed = onDb<bool>([query, onTable = k.onTable, most](SqlConnection &sql) {
+                    SearchContext context;
+                    context.loginUserId = QStringLiteral("me");
+                    context.tagEnabled = true;
+                    const BillMatchedSlice page = bill_search_matches::_firstPage(sql, query, {}, context, 2);
+                    if (!onTable || most > 0)
+                        return !page.next.table
+                            && bill_search_matches::_remarkIndexCandidates(sql, query, context, 0)
+                                   .has_value();
+                    return page.next.table && page.next.table->sumsLater;
+                });
+                EXPECT_TRUE(indexed);
+                expectPagesOfTheWholeSearch(c, 2);
+            }
+            SearchCriteria all;
+            all.books = { bookWithId(21), bookWithId(22), bookWithId(23) };
+            all.keyword = QString::fromUtf8(k.keyword);
+            EXPECT_FALSE(wholeList(all)->bills().isEmpty());
         }
-        SearchCriteria all;
-        all.books = { bookWithId(21), bookWithId(22), bookWithId(23) };
-        all.keyword = QString::fromUtf8(k.keyword);
-        EXPECT_FALSE(wholeList(all)->bills().isEmpty());
-    }
 }

@@ -65,6 +65,10 @@ const Composed kComposed[] = {
         R"re(SettingsItemIcon\(QStringLiteral\("([a-z_]+)"\))re", "settings/%1.svg" },
     { "ui/home/mobile/home_mine_sub_page_v2.cpp", "assets/nav/", "ui/home/mobile/home_mine_sub_page_v2.cpp",
         R"re(buildItem\(QStringLiteral\("([a-z_]+\.svg)"\))re", "nav/%1" },
+    // The rows of the mine tab name their own icons; an unknown name would fall
+    // back to the settings glyph unnoticed.
+    { "ui/home/mobile/home_mine_sub_page_v2.cpp", "assets/mine/", "ui/home/mobile/home_mine_sub_page_v2.cpp",
+        R"re((?:row|mineIcon)\(QStringLiteral\("([a-z_]+)"\))re", "mine/%1.svg" },
     { "core/share/year_card_config.cpp", "assets/share/", "core/share/year_card_config.cpp",
         R"re("(year_card_[a-z0-9_]+\.png)")re", "share/%1" },
     { "core/statistics/local_stat_helper.cpp", "assets/icons/", "core/statistics/local_stat_helper.cpp",

@@ -452,10 +452,11 @@ ShelfReply pull(Sql &db, const QString &userId, const PullCursor &cursor, qint64
         // it may never get (a lost answer, a device killed before writing it),
         // so it counts from the device's next pull on. Claims beyond the
         // change number now are taken as now.
+        // Only the caller's books: the times are the caller's text.
         Json marks = Json::object();
-        for (const auto &[key, value] : cursor.lastTimes.items())
-            if (key != "-1" && value.is_number_integer() && value.get<qint64>() > 0)
-                marks[key] = std::min(value.get<qint64>(), snap);
+        for (const Shelf &shelf : shelves)
+            if (const qint64 last = lastOf(shelf.bookId); last > 0)
+                marks[timeKeyOf(shelf.bookId)] = std::min(last, snap);
         // The pull reads; the marks are written once its transaction ended.
         db.atEnd([store = db.store(), token = cursor.tokenDigest, marks = std::move(marks), nowSeconds] {
             try {

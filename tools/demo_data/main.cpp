@@ -136,7 +136,7 @@ void seed(SqlConnection &c, int bills, int dense)
             }
         }
     }
-    c.insert(QStringLiteral("user_asset"), accountRow(701, "现金", 820.5, 1, 12, 0), true);
+    c.insert(QStringLiteral("user_asset"), accountRow(701, "现金", 820.5, 1, 11, 0), true);
     c.insert(QStringLiteral("user_asset"), accountRow(702, "工资卡", 36200, 1, 12, 1), true);
     c.insert(QStringLiteral("user_asset"), accountRow(703, "信用卡", -3250.4, 2, 21, 2), true);
     c.insert(QStringLiteral("user_asset"), accountRow(704, "支付宝", 1288.66, 1, 12, 3), true);

@@ -1,5 +1,7 @@
 #include "core/feedback/feedback_lists.h"
 
+#include "generated/l10n/s.h"
+
 #include "core/async/fire_and_forget.h"
 #include "services/fabletrove/fabletrove_client.h"
 
@@ -57,7 +59,7 @@ QCoro::Task<> FeedbackLists::load(bool refresh)
         co_return;
     _loading = false;
     if (!outcome.value) {
-        _failure[slot] = QStringLiteral("加载失败：") + outcome.failure;
+        _failure[slot] = S::feedback_load_failed(outcome.failure);
         emit changed();
         emit failed(*_failure[slot]);
         co_return;

@@ -6,17 +6,17 @@
 
 QString LoginRules::accountEmpty()
 {
-    return QStringLiteral("账号不能为空");
+    return S::login_account_empty();
 }
 
 QString LoginRules::codeEmpty()
 {
-    return QStringLiteral("验证码不能为空");
+    return S::login_verify_code_empty();
 }
 
 QString LoginRules::codeWrong()
 {
-    return QStringLiteral("验证码错误");
+    return S::login_verify_code_wrong();
 }
 
 int LoginRules::charCount(const QString &text)

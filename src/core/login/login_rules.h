@@ -28,9 +28,9 @@ public:
     static constexpr qint64 kCodeRequestGapMs = 10000;
 
     // The messages that are the same in every language.
-    static QString accountEmpty(); // "账号不能为空"
-    static QString codeEmpty(); // "验证码不能为空"
-    static QString codeWrong(); // "验证码错误"
+    static QString accountEmpty();
+    static QString codeEmpty();
+    static QString codeWrong();
 
     // User-perceived characters: surrogate pairs count once.
     static int charCount(const QString &text);

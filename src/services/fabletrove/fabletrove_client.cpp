@@ -2,6 +2,7 @@
 #include "core/network/form_data.h"
 #include "core/network/proxy/proxy_http_overrides.h"
 #include "core/network/reply_ptr.h"
+#include "generated/l10n/s.h"
 
 #include "common/json/json_field.h"
 #include "common/time/clock.h"
@@ -50,8 +51,8 @@ std::optional<QString> textOf(const Json &v)
 FableTroveException *translateTransportError(int httpStatus, const QByteArray &body, bool gotReply)
 {
     if (!gotReply)
-        return new FableTroveApiException(QStringLiteral("网络请求失败"), QStringLiteral("NETWORK_ERROR"), 0);
-    QString message = QStringLiteral("请求失败");
+        return new FableTroveApiException(S::feedback_network_failed(), QStringLiteral("NETWORK_ERROR"), 0);
+    QString message = S::feedback_request_failed();
     std::optional<QString> code;
     const Json decoded = parseJsonOrDiscarded(body);
     if (!decoded.is_discarded() && decoded.is_object()) {
@@ -59,7 +60,7 @@ FableTroveException *translateTransportError(int httpStatus, const QByteArray &b
             message = *m;
         code = textOf(decoded.value("code", Json()));
     } else if (decoded.is_discarded() && !body.isEmpty()) {
-        message = httpStatus == 500 ? QStringLiteral("服务器内部错误") : QStringLiteral("请求失败");
+        message = httpStatus == 500 ? QStringLiteral("服务器内部错误") : S::feedback_request_failed();
     }
     if (httpStatus == 401 || httpStatus == 403)
         return new FableTroveAuthException(message, code);

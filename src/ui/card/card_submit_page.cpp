@@ -102,8 +102,7 @@ public:
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(40, 12, 12, 12);
-        auto *text = new QLabel(
-            QStringLiteral("请遵守安全规范，切勿记录或拍摄信用卡背部的安全码（CVV）及其他敏感信息。"), this);
+        auto *text = new QLabel(S::card_security_warning(), this);
         text->setWordWrap(true);
         QFont f = text->font();
         f.setPixelSize(13);
@@ -287,8 +286,7 @@ void CardSubmitPage::setType(int type)
 {
     _type = type;
     _typeValue->setText(Card::getCardName(type));
-    const QString hint = type == 3 ? QStringLiteral("输入证券公司名称（比如 招商证券 ）")
-                                   : QStringLiteral("输入银行名称（比如 招商银行 ）");
+    const QString hint = type == 3 ? S::card_name_hint_broker() : S::card_name_hint_bank();
     _name->lineEdit()->setPlaceholderText(hint);
     _name->lineEdit()->setAccessibleName(type == 3 ? S::common_bond() : S::common_bank());
     refreshCardNo();

@@ -249,7 +249,7 @@ QCoro::Task<> GuideHomePage::load()
         co_return;
     _loading = false;
     if (!result.ok()) {
-        _error->showLoadFailedWith(QStringLiteral("加载失败：") + result.failure().message);
+        _error->showLoadFailedWith(S::feedback_load_failed(result.failure().message));
     } else {
         _error->hide();
         _all = std::move(result).value();

@@ -1,7 +1,9 @@
 #include "common/deploy/security.h"
+#include "core/l10n/app_locale.h"
 #include "core/login/login_rules.h"
 #include "generated/l10n/s.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +76,20 @@ TEST(LoginRulesTest, TypedCodeIsCheckedAgainstTheServersDigest)
         LoginRules::checkVerifyCode(QStringLiteral("bob@example.com"), QStringLiteral("123456"), digest));
     // Before any code was requested every code fails.
     EXPECT_FALSE(LoginRules::checkVerifyCode(account, QStringLiteral("123456"), std::nullopt));
+}
+
+// The sign-in errors speak the interface's language: Chinese only in Chinese.
+TEST(LoginRulesTest, InputErrorsAreInTheInterfacesLanguage)
+{
+    S::load(AppLocale::of(QStringLiteral("en")));
+    for (const QString &text :
+        { LoginRules::accountEmpty(), LoginRules::codeEmpty(), LoginRules::codeWrong() })
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << text.toStdString();
+    S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
+    EXPECT_EQ(LoginRules::accountEmpty(), QStringLiteral("账号不能为空"));
+    EXPECT_EQ(LoginRules::codeEmpty(), QStringLiteral("验证码不能为空"));
+    EXPECT_EQ(LoginRules::codeWrong(), QStringLiteral("验证码错误"));
+    S::load(AppLocale::of(QStringLiteral("en")));
 }
 
 TEST(VerifyCodeThrottleTest, OneRequestPerAccountInTenSeconds)

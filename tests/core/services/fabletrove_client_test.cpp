@@ -1,3 +1,5 @@
+#include "core/l10n/app_locale.h"
+#include "generated/l10n/s.h"
 #include "services/fabletrove/fabletrove_client.h"
 
 #include "account/account_manager.h"
@@ -163,11 +165,12 @@ TEST_F(FableTroveClientTest, FailureTable)
         { "numeric code", 409, R"({"message":"冲突","code":7})", "application/json", false, "冲突",
             std::nullopt, 409 },
         { "500 text", 500, "boom", "text/plain", false, "服务器内部错误", std::nullopt, 500 },
-        { "502 text", 502, "bad gateway", "text/plain", false, "请求失败", std::nullopt, 502 },
-        { "empty body", 404, "", "text/plain", false, "请求失败", std::nullopt, 404 },
+        { "502 text", 502, "bad gateway", "text/plain", false, S::feedback_request_failed(), std::nullopt,
+            502 },
+        { "empty body", 404, "", "text/plain", false, S::feedback_request_failed(), std::nullopt, 404 },
         { "401", 401, R"({"message":"未登录","code":"AUTH"})", "application/json", true, "未登录", "AUTH",
             {} },
-        { "403", 403, "", "text/plain", true, "请求失败", std::nullopt, {} },
+        { "403", 403, "", "text/plain", true, S::feedback_request_failed(), std::nullopt, {} },
         { "envelope code", 200, R"({"code":403,"message":"无权限","data":null})", "application/json", false,
             "无权限", "403", 403 },
         { "envelope without message", 200, R"({"code":500,"data":null})", "application/json", false,
@@ -198,10 +201,19 @@ TEST_F(FableTroveClientTest, NoReplyIsANetworkError)
         awaitTask(client().getProjectConfig());
         FAIL();
     } catch (const FableTroveApiException &e) {
-        EXPECT_EQ(e.message, "网络请求失败");
+        EXPECT_EQ(e.message, S::feedback_network_failed());
         EXPECT_EQ(e.code, QString("NETWORK_ERROR"));
         EXPECT_EQ(e.statusCode, 0);
     }
+    // In Hong Kong the list's notice reads in traditional characters.
+    S::load(AppLocale::of(QStringLiteral("zh"), QStringLiteral("HK")));
+    try {
+        awaitTask(client().getProjectConfig());
+        ADD_FAILURE();
+    } catch (const FableTroveApiException &e) {
+        EXPECT_EQ(S::feedback_load_failed(e.message), QStringLiteral("載入失敗：網路請求失敗"));
+    }
+    S::load(AppLocale::of(QStringLiteral("en")));
 }
 
 TEST_F(FableTroveClientTest, NullDataFailsReadingTheRecord)

@@ -2,6 +2,7 @@
 #include "core/feedback/feedback_lists.h"
 #include "core/kv/kv.h"
 #include "core/routes/route_names.h"
+#include "generated/l10n/s.h"
 #include "peer/feedback_peer.h"
 #include "services/fabletrove/fabletrove_client.h"
 #include "support/presenter_fixture.h"
@@ -113,7 +114,8 @@ TEST_F(FeedbackPagesTest, AListThatCouldNotLoadSaysSoInsteadOfEmptyAndRetries)
                 notice = n;
         return notice != nullptr;
     }));
-    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("加载失败："))) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().startsWith(S::feedback_load_failed(QString())))
+        << notice->text().toStdString();
     for (QWidget *empty : list->findChildren<QWidget *>(QStringLiteral("feedback_list_empty")))
         EXPECT_FALSE(empty->isVisibleTo(list)) << "not the empty-list hint";
     shot("feedback_list_offline");
@@ -297,7 +299,7 @@ TEST_F(FeedbackPagesTest, AFailedLoadKeepsTheListAndSaysWhy)
     QString said;
     QObject::connect(list->lists(), &FeedbackLists::failed, list, [&](const QString &m) { said = m; });
     awaitTask(list->lists()->load(true));
-    EXPECT_TRUE(said.startsWith(QStringLiteral("加载失败：")));
+    EXPECT_TRUE(said.startsWith(S::feedback_load_failed(QString())));
     EXPECT_EQ(list->lists()->items(FeedbackLists::Public).size(), 1u);
     EXPECT_FALSE(list->lists()->loading());
 }

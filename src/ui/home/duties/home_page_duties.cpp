@@ -135,7 +135,8 @@ QCoro::Task<> HomePageDuties::_handleUpgradeLog()
     QPointer<HomePageDuties> self = this;
     // A build whose log holds nothing but its title opens no sheet.
     const AppLocale locale = LanguageProvider::instance().value().value_or(AppLocale::platform());
-    const std::optional<VersionLog> log = co_await ChangelogService::getVersionLog(changeLogLocaleTag(locale));
+    const std::optional<VersionLog> log
+        = co_await ChangelogService::getVersionLog(changeLogLocaleTag(locale));
     if (!self || !_page)
         co_return;
     const bool logShown = changeLogHasEntries(buildChangeLogRows(log))

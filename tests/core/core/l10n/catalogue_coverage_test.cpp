@@ -190,6 +190,8 @@ TEST_P(CatalogueCoverageTest, ChineseTextsHoldNoStrayEnglish)
         "der",
         "outbox",
         "txt",
+        // The security code on a card's back is known by these letters.
+        "CVV",
     };
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9]*"));
     static const QRegularExpression placeholder(QStringLiteral("\\{\\d+\\}"));

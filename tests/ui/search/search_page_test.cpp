@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -329,6 +330,10 @@ QCoro::Task<BillSearchSlice> heldTotals(std::shared_ptr<QTimer> gate, BillSearch
 
 TEST_F(SearchPageTest, RowsShowBeforeTheTotalsAndOnlyTheLatestSearchsTotalsAreShown)
 {
+    // A keyword's totals after its rows, as for a keyword of many matches
+    // in a large file (a few are matched in memory, totals and all).
+    bill_search_matches::_setMostCandidatesMatchedInMemory(0);
+    const auto restore = qScopeGuard([] { bill_search_matches::_setMostCandidatesMatchedInMemory(2000); });
     const GeneratedBook g = generate(450);
     std::vector<std::shared_ptr<QTimer>> gates;
     auto *page = new SearchPage(host.get());

@@ -417,6 +417,7 @@ void ChooseAssetSheetV2::paintAssetRow(
     }
     const Asset &a = *item.asset;
     row.icon = AssetIcons::pathOf(a.icon, a.type, a.stype);
+    row.picture = true;
     row.title = a.name;
     row.trailing = moneyText(a);
     if (_a.onMultipleSelected) {

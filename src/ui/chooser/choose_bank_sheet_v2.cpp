@@ -184,6 +184,7 @@ void ChooseBankSheetV2::paintItem(QPainter &p, const QRect &rect, int index) con
     }
     ChooserRow row;
     row.icon = b.icon.value_or(QString());
+    row.picture = true;
     row.title = b.name;
     if (b.name2 && !b.name2->isEmpty())
         row.subTitle = b.name2;

@@ -114,6 +114,7 @@ void ChooseBookSheetV2::paintItem(QPainter &p, const QRect &rect, int index) con
     const QString cover = Book::coverAddress(b.cover.value_or(QString()));
     // "-" and "--" stand for a plain colour, not a picture.
     row.icon = cover.startsWith(QLatin1Char('-')) ? QString() : cover;
+    row.picture = true;
     row.title = b.name.value_or(QString());
     row.mark = _b.singleChoice ? ChooserRow::Mark::radio : ChooserRow::Mark::check;
     row.selected = _selection.contains(b.bookId);

@@ -8,8 +8,8 @@
 #include <QPainter>
 
 namespace {
-constexpr int kPaddingH = 12;
-constexpr int kIcon = 34;
+constexpr int kPaddingH = kChooserRowPadding;
+constexpr int kIcon = kChooserRowIcon;
 constexpr int kGap = 12;
 constexpr double kMark = 20;
 } // namespace
@@ -30,6 +30,7 @@ void paintChooserRow(QPainter &p, const QRect &rect, const ChooserRow &row)
     b.background = theme.color(ColorRole::Canvas);
     b.foreground = theme.color(ColorRole::Secondary);
     b.dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    b.photo = row.picture;
     const QImage badge = IconPixmapCache::instance().badge(b);
     p.drawImage(QRectF(left, rect.center().y() - kIcon / 2.0, kIcon, kIcon), badge);
     left += kIcon + kGap;

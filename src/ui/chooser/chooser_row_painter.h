@@ -14,6 +14,9 @@ class QPainter;
 struct ChooserRow {
     enum class Mark { none, radio, check };
     QString icon; // picture path; empty: the title's first letter
+    // `icon` is a picture of its own colours (an account's, a bank's logo, a
+    // cover), drawn as it is in the disc; otherwise a glyph tinted blue.
+    bool picture = false;
     QString title;
     std::optional<QString> subTitle;
     // Draws the second line instead of `subTitle` (labels), its top left given.
@@ -23,5 +26,10 @@ struct ChooserRow {
     bool selected = false;
     bool divider = true;
 };
+
+// The round icon: this many across, this far in from the row's left edge,
+// centred on the row's height.
+inline constexpr int kChooserRowIcon = 34;
+inline constexpr int kChooserRowPadding = 12;
 
 void paintChooserRow(QPainter &p, const QRect &rect, const ChooserRow &row);

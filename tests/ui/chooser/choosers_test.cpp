@@ -1,3 +1,5 @@
+#include "../base/picture_checks.h"
+#include "core/asset/asset_icons.h"
 #include "core/chooser/asset_type_list_loader.h"
 #include "core/chooser/bank_list_loader.h"
 #include "core/chooser/choose_asset_list.h"
@@ -13,6 +15,7 @@
 #include "ui/chooser/choose_asset_type_sheet_v2.h"
 #include "ui/chooser/choose_bank_sheet_v2.h"
 #include "ui/chooser/choose_book_sheet_v2.h"
+#include "ui/chooser/chooser_row_painter.h"
 #include "ui/main/app_routes.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/nav_host.h"
@@ -143,6 +146,48 @@ TEST_F(ChoosersTest, AccountChooserPicksOneAccountOrNoAccountByClickAndKey)
     EXPECT_EQ(picked, (QList<qint64> { 2, 1, -1 }));
     // The sheet never closes itself.
     EXPECT_EQ(topSheet<ChooseAssetSheetV2>(), sheet);
+}
+
+// In list mode each row shows its account's picture as the tiles do: the
+// icon the account names, else its kind's.
+TEST_F(ChoosersTest, TheAccountListShowsEachAccountsPicture)
+{
+    struct Row {
+        qint64 id;
+        int type;
+        int stype;
+        QString icon;
+    };
+    const Row rows[] = {
+        { 1, Asset::typeCommon, 11, QStringLiteral("asset_cash") },
+        { 2, Asset::typeCommon, 12, QString() },
+        { 3, Asset::typeInvest, 41, QStringLiteral("asset_invest") },
+    };
+    for (const Row &r : rows) {
+        Asset a(uid);
+        a.assetId = r.id;
+        a.name = QStringLiteral("Account %1").arg(r.id);
+        a.type = r.type;
+        a.stype = r.stype;
+        a.icon = r.icon;
+        a.createtime = 1700000000 + r.id;
+        awaitTask(AssetDao().insertOrReplace(a));
+    }
+    recordExpire(ChooseAssetLoader::refreshKey());
+    KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeList);
+    auto *sheet = open(new ChooseAssetSheetV2(ChooseAssetSheetOptions {}));
+    ListSheetView *list = sheet->listView();
+    ASSERT_EQ(accountIds(*sheet), (QList<qint64> { 1, 2, 3 }));
+    const QImage drawn = list->viewport()->grab().toImage();
+    for (int i = 0; i < sheet->items().size(); ++i) {
+        const Asset &a = *sheet->items()[i].asset;
+        const QRect r = list->visualRect(list->listModel()->index(i));
+        const QPoint icon(r.left() + kChooserRowPadding, r.center().y() - kChooserRowIcon / 2);
+        EXPECT_EQ(picture_checks::differenceFromPicture(
+                      drawn, icon, kChooserRowIcon, AssetIcons::pathOf(a.icon, a.type, a.stype)),
+            QString())
+            << a.name.toStdString();
+    }
 }
 
 TEST_F(ChoosersTest, AccountChooserInMultipleChoiceTogglesAccounts)

@@ -17,14 +17,18 @@
 #include "ui/feedback/guide_home_page.h"
 #include "ui/feedback/user_log_page.h"
 #include "ui/navigator/nav_host.h"
+#include "ui/theme/theme_state.h"
 #include "ui/widget/image/image_file_dialogs.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +203,47 @@ TEST_F(FeedbackPagesTest, SubmitWithAnImageThenCommentAndReplyShowInTheLists)
     // The list follows the comment count the detail page reported.
     EXPECT_EQ(list->lists()->items(FeedbackLists::Own).front().id, id);
     EXPECT_EQ(list->lists()->items(FeedbackLists::Own).front().commentCount, 2);
+}
+
+// The platform's picture dialog, opened from the attachment area, is painted
+// in the app's colours, light and dark, not left black by the page's own
+// transparent scroll area.
+TEST_F(FeedbackPagesTest, ThePictureDialogHasTheAppsColoursLightAndDark)
+{
+    NamedRoutes::push(Routes::kFeedbackSubmit, {}, nav);
+    QPointer<FeedbackSubmitPage> submit = find<FeedbackSubmitPage>();
+    ASSERT_TRUE(submit);
+    for (const char *themeId : { "white", "dblack" }) {
+        ThemeState::instance().setThemeId(QString::fromLatin1(themeId));
+        pumpEvents(5);
+        const QColor window = currentTheme().palette().color(QPalette::Window);
+        QColor seen;
+        QString shown;
+        // The dialog waits for an answer in its own loop: looked at there, then closed.
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            look.stop();
+            const QImage drawn = dialog->grab().toImage();
+            seen = drawn.pixelColor(2, drawn.height() / 2);
+            const QByteArray dir = qgetenv("DOVANE_SHOT_DIR");
+            if (!dir.isEmpty())
+                drawn.save(QString::fromUtf8(dir)
+                    + QStringLiteral("/feedback_picture_dialog_%1.png").arg(QString::fromLatin1(themeId)));
+            dialog->reject();
+        });
+        look.start();
+        submit->attachmentArea()->setFocus();
+        QTest::keyClick(submit->attachmentArea(), Qt::Key_Space);
+        ASSERT_TRUE(waitFor([&] { return seen.isValid(); })) << themeId;
+        look.stop();
+        EXPECT_EQ(seen.name(), window.name()) << themeId;
+        ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); })) << themeId;
+    }
+    ThemeState::instance().setThemeId(QString());
 }
 
 TEST_F(FeedbackPagesTest, SubmitRefusesBlankTextAndCutsOverlongText)

@@ -15,6 +15,14 @@
 #include <QUrl>
 
 namespace {
+// The platform's dialogs stand over the window, not the page that asked: a
+// page's style sheet ("background: transparent" on a scroll area) would
+// otherwise reach the dialog and leave it black.
+QWidget *dialogParent(QWidget *asking)
+{
+    return asking ? asking->window() : nullptr;
+}
+
 ImageFileDialogs::OpenImages &openHook()
 {
     static ImageFileDialogs::OpenImages f;
@@ -46,7 +54,7 @@ QCoro::Task<QStringList> ImageFileDialogs::openImages(QWidget *parent)
     for (const QString &ext : imageExtensions())
         patterns << QStringLiteral("*.") + ext;
     const QString filter = S::image_file_filter(patterns.join(QLatin1Char(' ')));
-    co_return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+    co_return QFileDialog::getOpenFileNames(dialogParent(parent), QString(), QString(), filter);
 }
 
 QCoro::Task<std::optional<QString>> ImageFileDialogs::saveFile(QWidget *parent, QString suggestedName)
@@ -54,7 +62,8 @@ QCoro::Task<std::optional<QString>> ImageFileDialogs::saveFile(QWidget *parent, 
     if (saveHook())
         co_return co_await saveHook()(parent, suggestedName);
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString path = QFileDialog::getSaveFileName(parent, QString(), QDir(dir).filePath(suggestedName));
+    const QString path
+        = QFileDialog::getSaveFileName(dialogParent(parent), QString(), QDir(dir).filePath(suggestedName));
     if (path.isEmpty())
         co_return std::nullopt;
     co_return path;

@@ -86,6 +86,12 @@ void FeedbackPeer::addForumItem(Json feedback)
     _forum.insert(_forum.begin(), std::move(feedback));
 }
 
+void FeedbackPeer::setReviewsFirst(bool reviews)
+{
+    QMutexLocker lock(&_mutex);
+    _reviewsFirst = reviews;
+}
+
 void FeedbackPeer::setCommentFloors(const QString &feedbackId, Json floorPages)
 {
     QMutexLocker lock(&_mutex);
@@ -162,6 +168,9 @@ PeerResponse FeedbackPeer::handle(const PeerRequest &r)
         for (const Json &f : _forum) {
             if (mine && f["author"].value("id", std::string()) != uid)
                 continue;
+            if (!mine && f.value("id", Json()).is_string()
+                && _inReview.contains(QString::fromStdString(f["id"].get<std::string>())))
+                continue;
             if (!keyword.empty() && f.value("content", std::string()).find(keyword) == std::string::npos)
                 continue;
             matched.push_back(f);
@@ -178,6 +187,8 @@ PeerResponse FeedbackPeer::handle(const PeerRequest &r)
         if (!uid.isEmpty())
             f["author"] = Json { { "id", uid.toStdString() },
                 { "username", QUrl::fromPercentEncoding(r.header("X-User-Name")).toStdString() } };
+        if (_reviewsFirst)
+            _inReview.insert(QString::fromStdString(f["id"].get<std::string>()));
         _forum.insert(_forum.begin(), f);
         return PeerResponse::json(envelope(f));
     }

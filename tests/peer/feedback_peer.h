@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QQueue>
+#include <QSet>
 
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     void setFeedbackList(Json list);
     // Adds an item to the forum as if somebody had posted it.
     void addForumItem(Json feedback);
+    // Items created from now on wait for review: listed as the author's own
+    // but not in the public list (the peer publishes at once by default).
+    void setReviewsFirst(bool reviews);
     // Comment floors answered for a feedback item, as the service pages them.
     void setCommentFloors(const QString &feedbackId, Json floorPages);
     void setProjectConfig(Json config);
@@ -48,6 +52,8 @@ private:
     Json _list = Json::array();
     bool _useList = false;
     std::vector<Json> _forum; // newest first
+    bool _reviewsFirst = false;
+    QSet<QString> _inReview; // ids of created items not public yet
     QHash<QString, Json> _floors;
     QList<Json> _comments;
     Json _projectConfig = Json::object();

@@ -24,7 +24,7 @@ void FeedbackLists::setTab(int tab)
         return;
     _tab = tab;
     emit changed();
-    if (_items[tab].empty())
+    if (_items[tab].empty() || _stale[tab])
         fireAndForget(load(true), "feedback list");
 }
 
@@ -66,20 +66,32 @@ QCoro::Task<> FeedbackLists::load(bool refresh)
     }
     _failure[slot].reset();
     std::vector<Feedback> &received = *outcome.value;
-    if (refresh)
+    if (refresh) {
         _items[slot].clear();
+        _stale[slot] = false;
+    }
     const bool more = int(received.size()) > kPageSize - 1;
     for (Feedback &f : received)
         _items[slot].push_back(std::move(f));
     _lastPage[slot] = page;
     _hasMore[slot] = more;
+    _loadedOnce[slot] = true;
     emit changed();
 }
 
 void FeedbackLists::insertSubmitted(const Feedback &f)
 {
     _items[Own].insert(_items[Own].begin(), f);
+    // The public list is the service's to say: one that publishes at once
+    // lists the new item there, one that reviews first does not. It is asked
+    // again now when shown, else when its tab is chosen.
+    _stale[Public] = true;
+    // An own list never loaded holds only the new item: its tab loads the rest.
+    if (!_loadedOnce[Own])
+        _stale[Own] = true;
     emit changed();
+    if (_tab == Public)
+        fireAndForget(load(true), "feedback list");
 }
 
 void FeedbackLists::replaceChanged(const Feedback &f)

@@ -47,6 +47,8 @@ public:
     QCoro::Task<> load(bool refresh);
     QCoro::Task<> search(QString keyword);
 
+    // A new item of the user's: on top of the own list; the public list is
+    // asked again (at once when it is shown).
     void insertSubmitted(const Feedback &f);
     void replaceChanged(const Feedback &f);
 
@@ -60,6 +62,9 @@ private:
     int _lastPage[2] = { 0, 0 };
     bool _hasMore[2] = { false, false };
     std::optional<QString> _failure[2];
+    // Asked again the next time the slot's tab is shown.
+    bool _stale[2] = { false, false };
+    bool _loadedOnce[2] = { false, false };
     bool _loading = false;
     quint64 _request = 0;
     int _tab = 0;

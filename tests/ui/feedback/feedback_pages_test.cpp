@@ -1,5 +1,6 @@
 #include "core/async/fire_and_forget.h"
 #include "core/feedback/feedback_lists.h"
+#include "core/functions.h"
 #include "core/kv/kv.h"
 #include "core/routes/route_names.h"
 #include "generated/l10n/s.h"
@@ -109,6 +110,8 @@ TEST_F(FeedbackPagesTest, AListThatCouldNotLoadSaysSoInsteadOfEmptyAndRetries)
 {
     peer.addForumItem(item(900, "someone else's idea"));
     server.stop();
+    QStringList shown;
+    setToastSink([&shown](const ToastRequest &r) { shown << r.text; });
     QPointer<FeedbackListPage> list = openList("all");
     ASSERT_TRUE(list);
     ServerUnreachableNotice *notice = nullptr;
@@ -123,6 +126,10 @@ TEST_F(FeedbackPagesTest, AListThatCouldNotLoadSaysSoInsteadOfEmptyAndRetries)
     for (QWidget *empty : list->findChildren<QWidget *>(QStringLiteral("feedback_list_empty")))
         EXPECT_FALSE(empty->isVisibleTo(list)) << "not the empty-list hint";
     shot("feedback_list_offline");
+    // The notice is the one message: no toast says it again.
+    pumpEvents(10);
+    EXPECT_EQ(shown + toasts, QStringList());
+    setToastSink({});
 
     ASSERT_TRUE(server.restart());
     QWidget *retry = notice->findChild<QWidget *>(QStringLiteral("server_load_retry"));
@@ -134,6 +141,8 @@ TEST_F(FeedbackPagesTest, AListThatCouldNotLoadSaysSoInsteadOfEmptyAndRetries)
 
 TEST_F(FeedbackPagesTest, SubmitWithAnImageThenCommentAndReplyShowInTheLists)
 {
+    // This service reviews an item before it is public.
+    peer.setReviewsFirst(true);
     peer.addForumItem(item(900, "someone else's idea"));
     QPointer<FeedbackListPage> list = openList("all");
     ASSERT_TRUE(waitFor([&] { return list && list->lists()->items(FeedbackLists::Public).size() == 1; }));
@@ -157,11 +166,17 @@ TEST_F(FeedbackPagesTest, SubmitWithAnImageThenCommentAndReplyShowInTheLists)
     submit->selectType(FeedbackType::error);
     QTest::keyClicks(submit->field(), QStringLiteral("  The export stops at 99%  "));
     shot("feedback_submit");
+    // The creation and the public list's reload share the path.
+    const int asked = peer.requestCount("/api/v2/feedbacks");
     tap(find<QWidget>(QStringLiteral("feedback_submit_button")));
     ASSERT_TRUE(waitFor([&] { return !submit; }));
 
-    // The new item is on top of the own list at once, and not in the public one.
+    // The new item is on top of the own list at once, and not in the public
+    // one, which is asked again and lists what the service shows.
     ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] {
+        return list && !list->lists()->loading() && peer.requestCount("/api/v2/feedbacks") == asked + 2;
+    }));
     const auto &own = list->lists()->items(FeedbackLists::Own);
     ASSERT_FALSE(own.empty());
     EXPECT_EQ(own.front().content, QStringLiteral("The export stops at 99%"));

@@ -77,8 +77,17 @@ TEST_F(FeedbackServerFlowTest, AnItemWithAPictureACommentAndAReplyArePostedAndRe
     tap(submit->findChild<QWidget *>(QStringLiteral("feedback_submit_button")));
     ASSERT_TRUE(waitFor([&] { return !submit; }, 15000)) << toasts.join('|').toStdString();
 
-    // Public at once, and the author's own.
+    // Public at once, and the author's own: the list the item was posted
+    // from shows it under "all" without being opened again.
     ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] {
+        return list && !list->lists()->loading() && !list->lists()->items(FeedbackLists::Public).empty();
+    })) << toasts.join('|').toStdString();
+    EXPECT_EQ(list->lists()->items(FeedbackLists::Public).front().content,
+        QStringLiteral("The export stops at 99%"));
+    for (QWidget *empty : list->findChildren<QWidget *>(QStringLiteral("feedback_list_empty")))
+        EXPECT_FALSE(empty->isVisibleTo(list)) << "no \"no feedback found\" beside it";
+    shot(QStringLiteral("feedback_all_after_posting.png"));
     list->selectTab(1);
     ASSERT_TRUE(waitFor(
         [&] { return !list->lists()->loading() && !list->lists()->items(FeedbackLists::Own).empty(); }));

@@ -1,7 +1,9 @@
 #include "core/chooser/asset_type_list_loader.h"
 
 #include "core/functions.h"
+#include "core/kv/kv.h"
 #include "core/network/api/asset_api.h"
+#include "core/network/api_environment.h"
 #include "database/asset_type_dao.h"
 
 #include <QPointer>
@@ -26,14 +28,27 @@ QCoro::Task<Result<AssetTypeSheetItems>> AssetTypeListLoader::loadFromDB()
     co_return filterData(QList<AssetTypeWrapper>(rows.value().begin(), rows.value().end()));
 }
 
+QString AssetTypeListLoader::requestLanguage()
+{
+    const ApiEnvironment &env = ApiEnvironment::current();
+    const QString language = env.languageCode ? env.languageCode() : QString();
+    const QString country = env.countryCode ? env.countryCode() : QString();
+    return country.isEmpty() ? language : language + QLatin1Char('_') + country;
+}
+
 bool AssetTypeListLoader::needRefresh(int itemCount)
 {
-    return itemCount <= 1 || isExpired(refreshKey(), kRefreshLimitMs);
+    // A list stored before its language was kept is taken as it is.
+    const std::optional<QString> stored = KV::getUserString(languageKey());
+    return itemCount <= 1 || isExpired(refreshKey(), kRefreshLimitMs)
+        || (stored && *stored != requestLanguage());
 }
 
 QCoro::Task<Result<AssetTypeSheetItems>> AssetTypeListLoader::loadFromAPI()
 {
     QPointer self = this;
+    // The language the request names, as it is sent.
+    const QString language = requestLanguage();
     auto call = serverResult([] { return AssetAPI().typeList(); });
     Result<QList<AssetTypeWrapper>> reply = co_await std::move(call);
     if (!self || !reply)
@@ -47,5 +62,6 @@ QCoro::Task<Result<AssetTypeSheetItems>> AssetTypeListLoader::loadFromAPI()
     if (!saved)
         co_return saved.failure();
     recordExpire(refreshKey());
+    KV::saveUserString(languageKey(), language);
     co_return filterData(reply.value());
 }

@@ -18,6 +18,11 @@ class AssetTypeListLoader : public Presenter {
 public:
     static constexpr qint64 kRefreshLimitMs = 43200000;
     static QString refreshKey() { return QStringLiteral("time_refresh_assettypev3"); }
+    // The interface language the stored list came in: the server names the
+    // types in the language asked, so a list of another is due again.
+    static QString languageKey() { return QStringLiteral("asset_type_list_language"); }
+    // The language the requests name now ("en", "zh_HK").
+    static QString requestLanguage();
 
     explicit AssetTypeListLoader(QObject *parent = nullptr)
         : Presenter(parent)
@@ -27,7 +32,8 @@ public:
     // The leading entry, then the groups; types before the first title are dropped.
     static AssetTypeSheetItems filterData(const QList<AssetTypeWrapper> &list);
     QCoro::Task<Result<AssetTypeSheetItems>> loadFromDB();
-    // The leading entry counts: a list of it alone always asks the server.
+    // The leading entry counts: a list of it alone always asks the server,
+    // as does one stored in another language.
     static bool needRefresh(int itemCount);
     // The server's list once it is stored; a server or table failure keeps
     // the stored list and its refresh time.

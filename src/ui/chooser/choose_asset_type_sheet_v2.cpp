@@ -3,6 +3,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/chooser/book_selection.h"
+#include "core/network/request_origin.h"
 #include "generated/l10n/s.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
 #include "ui/base/dv_tappable.h"
@@ -267,7 +268,11 @@ QCoro::Task<bool> ChooseAssetTypeSheetV2::needRefresh(std::optional<QList<std::o
 QCoro::Task<std::optional<QList<std::optional<AssetTypeGroup>>>> ChooseAssetTypeSheetV2::loadFromAPI()
 {
     QPointer<ChooseAssetTypeSheetV2> self = this;
-    auto load = _loader->loadFromAPI();
+    // One message for a server that does not answer: a stored list stays in
+    // view and its refresh says nothing; an empty sheet says why in place.
+    const bool shown = itemCount() > 1;
+    auto load = shown ? BackgroundRequests::run([this] { return _loader->loadFromAPI(); })
+                      : UnreachableSaidInPage::run([this] { return _loader->loadFromAPI(); });
     Result<AssetTypeSheetItems> items = co_await std::move(load);
     if (!self)
         co_return std::nullopt;

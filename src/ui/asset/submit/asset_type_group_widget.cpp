@@ -17,7 +17,7 @@
 namespace {
 constexpr int kTypePad = 12;
 constexpr int kTypeTitle = 36;
-constexpr int kTypeIcon = 34;
+constexpr int kTypeIcon = AssetTypeGroupWidget::kIconSize;
 constexpr double kTypeCorner = 12;
 // A phone's cell at most: across a wide window the types stay together
 // under their title instead of spreading into tall, empty cells.

@@ -17,6 +17,9 @@ public:
     AssetTypeGroupWidget(AssetTypeGroup typeGroup, std::function<void(const AssetType &)> onChooseType,
         QColor groupBackground, QWidget *parent = nullptr);
 
+    // Each cell's picture, this many across, 4 below the cell's top.
+    static constexpr int kIconSize = 34;
+
     // Five columns of square cells in Chinese, else four of ratio 1.5.
     static int columnCount(bool chinese);
     static double childAspectRatio(bool chinese);

@@ -411,6 +411,7 @@ void ChooseAssetSheetV2::paintAssetRow(
     row.divider = index > 0;
     if (item.isNone) {
         row.icon = QStringLiteral("assets/icons/ic_asset_none.svg");
+        row.picture = true;
         row.title = S::choose_asset_none();
         paintChooserRow(p, rect, row);
         return;

@@ -175,18 +175,20 @@ TEST_F(ChoosersTest, TheAccountListShowsEachAccountsPicture)
     }
     recordExpire(ChooseAssetLoader::refreshKey());
     KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeList);
-    auto *sheet = open(new ChooseAssetSheetV2(ChooseAssetSheetOptions {}));
+    ChooseAssetSheetOptions o;
+    o.canChooseNull = true;
+    auto *sheet = open(new ChooseAssetSheetV2(o));
     ListSheetView *list = sheet->listView();
-    ASSERT_EQ(accountIds(*sheet), (QList<qint64> { 1, 2, 3 }));
+    ASSERT_EQ(accountIds(*sheet), (QList<qint64> { -1, 1, 2, 3 }));
     const QImage drawn = list->viewport()->grab().toImage();
     for (int i = 0; i < sheet->items().size(); ++i) {
-        const Asset &a = *sheet->items()[i].asset;
+        const ChooseAssetItem &item = sheet->items()[i];
+        const QString path = item.isNone
+            ? QStringLiteral("assets/icons/ic_asset_none.svg")
+            : AssetIcons::pathOf(item.asset->icon, item.asset->type, item.asset->stype);
         const QRect r = list->visualRect(list->listModel()->index(i));
         const QPoint icon(r.left() + kChooserRowPadding, r.center().y() - kChooserRowIcon / 2);
-        EXPECT_EQ(picture_checks::differenceFromPicture(
-                      drawn, icon, kChooserRowIcon, AssetIcons::pathOf(a.icon, a.type, a.stype)),
-            QString())
-            << a.name.toStdString();
+        EXPECT_EQ(picture_checks::differenceFromPicture(drawn, icon, kChooserRowIcon, path), QString()) << i;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/database/db_schema.h"
 #include "core/session/session_context.h"
 #include "database/bill_row_guard.h"
+#include "database/period_bill_cache.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -783,20 +784,28 @@ QCoro::Task<int> BillDao::deleteSyncedAmong(QList<qint64> ids)
     });
 }
 
+int BillDao::deleteBillsOn(SqlConnection &c, const QString &where, const QVariantList &args)
+{
+    return c.transaction([&] {
+        PeriodBillCache::setChangeLogAsideOn(c);
+        return DbSchema::deleteBills(c, where, args);
+    });
+}
+
 QCoro::Task<int> BillDao::deleteByBookId(qint64 bookId)
 {
-    return deleteAll(QStringList { QStringLiteral("bookid") }, { bookId });
+    return DBProvider::db().run<int>(
+        [=](SqlConnection &c) { return deleteBillsOn(c, QStringLiteral("bookid=?"), { bookId }); });
 }
 
 QCoro::Task<int> BillDao::clearBook(QString userId, qint64 bookId, qint64 start, qint64 end)
 {
-    if (bookId == -1)
-        return deleteAll(QStringList { QStringLiteral("userid=?"), QStringLiteral("bookid=?"),
-                             QStringLiteral("time>=?"), QStringLiteral("time<?") },
-            { userId, -1, start, end }, false);
-    return deleteAll(
-        QStringList { QStringLiteral("bookid=?"), QStringLiteral("time>=?"), QStringLiteral("time<?") },
-        { bookId, start, end }, false);
+    return DBProvider::db().run<int>([=](SqlConnection &c) {
+        if (bookId == -1)
+            return deleteBillsOn(c, QStringLiteral("userid=? AND bookid=? AND time>=? AND time<?"),
+                { userId, -1, start, end });
+        return deleteBillsOn(c, QStringLiteral("bookid=? AND time>=? AND time<?"), { bookId, start, end });
+    });
 }
 
 QCoro::Task<> BillDao::deleteImportList(QString userId, qint64 packId)

@@ -46,6 +46,11 @@ public:
     // bill of a category id wins).
     // saveAll's body, for a transaction of a caller that writes more.
     static void saveAllOn(SqlConnection &c, std::vector<Bill> bills);
+    // Body side: deletes the bills `where` picks (a condition of the code's
+    // own on the table's columns, its values in `args`) as one set, in one
+    // transaction: for a book's bills, which row by row would each pay the
+    // delete triggers and the period cache's change log.
+    static int deleteBillsOn(SqlConnection &c, const QString &where, const QVariantList &args);
     // A row of `table` (one of the code's own tables; when given) and the
     // bills it made, in one transaction: a kill or a failure between them
     // leaves neither.

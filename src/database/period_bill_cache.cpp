@@ -359,6 +359,14 @@ bool servesAsSubBill(SqlConnection &c, const QList<Bill> &held, const QSet<qint6
 
 } // namespace
 
+void PeriodBillCache::setChangeLogAsideOn(SqlConnection &c)
+{
+    // changeLogState finds fewer triggers than it makes and starts anew.
+    for (const Json &row : c.rawQuery(QStringLiteral(
+             "SELECT name FROM sqlite_temp_master WHERE type='trigger' AND name LIKE 'period_cache_on_%'")))
+        c.execute(QStringLiteral("DROP TRIGGER temp.") + fromStd(row["name"].get<std::string>()));
+}
+
 PeriodBillCache::Bills PeriodBillCache::patchOn(
     SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range)
 {

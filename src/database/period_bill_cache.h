@@ -85,6 +85,11 @@ public:
     // nothing was written to the file; after this connection's writes only
     // the days they touched are summed again.
     static Sums sumsOn(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRange range);
+    // Body side, inside a write of many bills at once (a book's), which
+    // would pay a logged change each: the change log's triggers go, and the
+    // next read makes the log anew and reads every kept period again, as
+    // after any write too large to patch. Rolled back with the write.
+    static void setChangeLogAsideOn(SqlConnection &c);
     // How many times `sumsOn` summed the whole period, and summed only the
     // days written since (tests).
     static int sumReads();

@@ -54,7 +54,7 @@ int removeBillsOn(SqlConnection &c, const QString &where, const QVariantList &ar
         for (const Bill &b : BillDao::selectBills(c, where + QStringLiteral(" AND status != 0"), args))
             AssetDataHelper::revertSingleBillOn(set, b, false);
         set.save();
-        const int removed = c.remove(BillDao().getTableName(), where, args);
+        const int removed = BillDao::deleteBillsOn(c, where, args);
         if (log)
             UserLogDao::insertOn(c, log->toDbJson());
         return removed;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
@@ -264,6 +265,9 @@ QString putTagsOf(const char *row)
         .arg(r, r == QLatin1String("user_bill") ? QStringLiteral("user_bill, ") : QString());
 }
 
+// Whether a row's extra may name tags: only such a row has tag rows.
+#define DOVANE_MAY_HAVE_TAGS(row) "instr(" row ".extra, 'tags')>0"
+
 struct BillTagTrigger {
     const char *name;
     QString body;
@@ -285,24 +289,36 @@ const std::vector<BillTagTrigger> &billTagTriggers()
         // with escapes would leave rows of a gone bill, which cost a lookup):
         // a merged book's rows go without a lookup each.
         { "user_bill_tag_delete",
-            QStringLiteral("AFTER DELETE ON user_bill WHEN instr(old.extra, 'tags')>0 BEGIN DELETE FROM "
-                           "user_bill_tag WHERE billid=old.id; END") },
+            QStringLiteral("AFTER DELETE ON user_bill WHEN " DOVANE_MAY_HAVE_TAGS(
+                "old") " BEGIN DELETE FROM user_bill_tag WHERE billid=old.id; END") },
     };
     return triggers;
 }
 
+QString createTriggerSql(const BillTagTrigger &t)
+{
+    return QStringLiteral("CREATE TRIGGER ") + QLatin1String(t.name) + QLatin1Char(' ') + t.body;
+}
+
+bool triggerCurrent(SqlConnection &c, const BillTagTrigger &t)
+{
+    const auto rows
+        = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='trigger' AND name=?"),
+            { QLatin1String(t.name) });
+    return !rows.empty() && rows.front()["sql"].is_string()
+        && fromStd(rows.front()["sql"].get<std::string>()) == createTriggerSql(t);
+}
+
 bool triggersCurrent(SqlConnection &c, const std::vector<BillTagTrigger> &triggers)
 {
-    for (const BillTagTrigger &t : triggers) {
-        const auto rows
-            = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='trigger' AND name=?"),
-                { QLatin1String(t.name) });
-        if (rows.empty() || !rows.front()["sql"].is_string()
-            || fromStd(rows.front()["sql"].get<std::string>())
-                != QStringLiteral("CREATE TRIGGER ") + QLatin1String(t.name) + QLatin1Char(' ') + t.body)
-            return false;
-    }
-    return true;
+    return std::all_of(
+        triggers.begin(), triggers.end(), [&c](const BillTagTrigger &t) { return triggerCurrent(c, t); });
+}
+
+const BillTagTrigger &triggerNamed(const std::vector<BillTagTrigger> &triggers, const char *name)
+{
+    return *std::find_if(triggers.begin(), triggers.end(),
+        [name](const BillTagTrigger &t) { return qstrcmp(t.name, name) == 0; });
 }
 
 bool billTagsCurrent(SqlConnection &c)
@@ -645,6 +661,43 @@ void DbSchema::configureConnection(SqlConnection &c)
     remark_tokenizer::registerOn(c.sqliteHandle());
 }
 
+int DbSchema::deleteBills(SqlConnection &c, const QString &where, const QVariantList &args)
+{
+    // A row trigger costs each deleted row a program of its own, more than
+    // an index entry; for a book's rows the same work is one statement over
+    // all of them. Only a trigger the file holds exactly as written here is
+    // lifted, so its statement does just what the trigger would have done;
+    // the statements run before the rows go, while `where` still finds them.
+    struct Lifted {
+        const BillTagTrigger &trigger;
+        QString work;
+    };
+    const QString rows = QStringLiteral(" FROM user_bill WHERE (") + where + QStringLiteral(")");
+    const Lifted known[] = {
+        { triggerNamed(billTagTriggers(), "user_bill_tag_delete"),
+            QStringLiteral("DELETE FROM user_bill_tag WHERE billid IN (SELECT id") + rows
+                + QStringLiteral(" AND " DOVANE_MAY_HAVE_TAGS("user_bill") ")") },
+        { triggerNamed(remarkIndexTriggers(), "user_bill_text_delete"),
+            QStringLiteral("INSERT OR IGNORE INTO user_bill_text_todo (id) SELECT id") + rows
+                + QStringLiteral(" AND " DOVANE_REMARK_INDEXED("user_bill") " ORDER BY id") },
+    };
+    // The triggers go and come back inside the transaction: a failure at any
+    // point leaves the bills, the side tables and the triggers as they were.
+    return c.transaction([&] {
+        std::vector<const Lifted *> lifted;
+        for (const Lifted &l : known)
+            if (triggerCurrent(c, l.trigger)) {
+                c.execute(l.work, args);
+                c.execute(QStringLiteral("DROP TRIGGER ") + QLatin1String(l.trigger.name));
+                lifted.push_back(&l);
+            }
+        const int removed = c.remove(QStringLiteral("user_bill"), where, args);
+        for (const Lifted *l : lifted)
+            c.execute(createTriggerSql(l->trigger));
+        return removed;
+    });
+}
+
 std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)
 {
     std::vector<IndexStep> steps;
@@ -705,9 +758,7 @@ std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)
                      QStringLiteral(
                          "CREATE INDEX user_bill_tag_book ON user_bill_tag (bookid, tagid, billid)"));
                  for (const BillTagTrigger &t : billTagTriggers())
-                     _execute_sql(conn,
-                         QStringLiteral("CREATE TRIGGER ") + QLatin1String(t.name) + QLatin1Char(' ')
-                             + t.body);
+                     _execute_sql(conn, createTriggerSql(t));
                  _execute_sql(conn, putTagsOf("user_bill"));
                  if (hasStatistics)
                      _execute_sql(conn, QStringLiteral("ANALYZE user_bill_tag"));
@@ -725,9 +776,7 @@ std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)
                  _execute_sql(conn, QLatin1String(kRemarkIndexSql));
                  _execute_sql(conn, QLatin1String(kRemarkTodoSql));
                  for (const BillTagTrigger &t : remarkIndexTriggers())
-                     _execute_sql(conn,
-                         QStringLiteral("CREATE TRIGGER ") + QLatin1String(t.name) + QLatin1Char(' ')
-                             + t.body);
+                     _execute_sql(conn, createTriggerSql(t));
                  _execute_sql(conn,
                      QStringLiteral("INSERT INTO user_bill_text (rowid, remark) SELECT id, remark "
                                     "FROM user_bill WHERE " DOVANE_REMARK_INDEXED("user_bill")));

@@ -45,6 +45,11 @@ public:
     static void ensureIndexes(SqlConnection &c);
     // True when the bill indexes are exactly the current set.
     static bool billIndexesCurrent(SqlConnection &c);
+    // Deletes the bills `where` picks (a condition on the bill table's own
+    // columns, from the code, with its values in `args`) in one transaction,
+    // the tag rows and remark index notes of its delete triggers included;
+    // gives the number of bills deleted. For many rows at once (a book's).
+    static int deleteBills(SqlConnection &c, const QString &where, const QVariantList &args);
     // The condition of the bills not sent yet (every status but synced): the
     // status index holds these rows alone, and a statement uses it only when
     // it repeats this text word for word.

@@ -5,8 +5,10 @@
 #include "common/time/clock.h"
 #include "core/config/user_api_configs.h"
 #include "core/database/db_schema.h"
+#include "core/database/remark_tokenizer.h"
 #include "core/kv/kv.h"
 #include "core/session/session_context.h"
+#include "database/period_bill_cache.h"
 #include "database/period_sums_mark.h"
 #include "support/bill_rows.h"
 #include "support/session_reset.h"
@@ -403,6 +405,157 @@ TEST_F(BillDaoTest, MaintenanceWrites)
     EXPECT_EQ(awaitTask(dao.deleteByBookId(5)), 2);
     EXPECT_EQ(awaitTask(dao.deleteSyncedData()), 1);
     EXPECT_TRUE(stored(2));
+}
+
+// ---- a book's bills as one set ----------------------------------------------
+
+// A few hundred bills over three months in books 1, 2 and -1, of the kinds
+// the figures tell apart: tagged (one, two or an empty list of tags),
+// in another currency, with refunds, not counted, with images, with
+// remarks of every form, and one extra that is no JSON.
+std::vector<Bill> mixedBooks()
+{
+    std::vector<Bill> bills;
+    const qint64 books[] = { 1, 2, -1 };
+    for (int i = 1; i <= 300; ++i) {
+        const int types[] = { Bill::Spend, Bill::Income, Bill::Transfer, Bill::Spend, Bill::Refund };
+        Bill b = bill(i, "me", books[i % 3], types[i % 5], Bill::StatusSynced,
+            kJan1 + qint64(i % 90) * 86400 + i, (i % 37) * 1.25 + 0.01 * (i % 7));
+        b.assetid = 1 + i % 4;
+        if (i % 6 == 1)
+            b.remark = QString();
+        else if (i % 6 != 0)
+            b.remark = QStringLiteral("r%1").arg(i);
+        if (i % 4 == 0)
+            extraOf(b).tagIDs = QStringList { QStringLiteral("t%1").arg(i % 3), QStringLiteral("t9") };
+        else if (i % 4 == 1)
+            extraOf(b).tagIDs = QStringList { QStringLiteral("t%1").arg(i % 5) };
+        if (i % 5 == 2) {
+            CurrencyExtra curr;
+            curr.srcSymbol = QStringLiteral("USD");
+            curr.targetSymbol = curr.baseSymbol = QStringLiteral("CNY");
+            curr.srcValue = b.money;
+            curr.targetValue = curr.baseValue = b.money * 7;
+            extraOf(b).curr = curr;
+        }
+        if (i % 7 == 0) {
+            extraOf(b).rfds = IdAmounts();
+            extraOf(b).rfds->set(i + 1, 1);
+        }
+        if (i % 11 == 0)
+            b.setFlag(BillExtra::FlagNotCount);
+        if (i % 13 == 0)
+            b.images = QStringList { QStringLiteral("a.jpg") };
+        bills.push_back(b);
+    }
+    return bills;
+}
+
+// What the delete must leave as a row-by-row delete leaves it: the bills,
+// the tag rows, the remark index's notes, the schema (triggers included),
+// the indexes' agreement with the rows, and the home's month sums of each
+// book, read through the sums index after the period cache's log.
+Json stateOf(SqlConnection &c)
+{
+    Json s = Json::object();
+    const auto rows = [&c](const char *sql) { return Json(c.rawQuery(QLatin1String(sql))); };
+    s["bills"] = rows("SELECT id, bookid, money FROM user_bill ORDER BY id");
+    s["tags"] = rows("SELECT billid, bookid, tagid FROM user_bill_tag ORDER BY billid, tagid");
+    s["todo"] = rows("SELECT id FROM user_bill_text_todo ORDER BY id");
+    s["check"] = rows("PRAGMA integrity_check");
+    Json sums = Json::array();
+    for (const qint64 book : { 1, 2, -1 })
+        for (int month = 0; month < 3; ++month) {
+            const qint64 start = kJan1 + month * 30 * 86400;
+            const PeriodBillCache::Sums m = PeriodBillCache::sumsOn(
+                c, QStringLiteral("me"), book, BillTimeRange { start, start + 30 * 86400 - 1 });
+            sums.push_back(m ? Json::array({ m->bills, m->total.pureSpend, m->total.pureIncome, m->exact })
+                             : Json(nullptr));
+        }
+    s["sums"] = sums;
+    s["schema"] = rows("SELECT type, name, sql FROM sqlite_master ORDER BY name");
+    s["log"] = rows("SELECT name FROM sqlite_temp_master WHERE type='trigger' ORDER BY name");
+    return s;
+}
+
+const QString kBookOne = QStringLiteral("bookid=? AND time>=? AND time<?");
+const QVariantList kBookOneArgs = { 1, 0, kJan1 * 2 };
+
+// The file of mixedBooks, with the forms only another program writes: an
+// extra that names tags but is no JSON, and a remark that is a number; the
+// remark index caught up.
+void saveMixedBooks(BillDao &dao)
+{
+    awaitTask(dao.saveAll(mixedBooks()));
+    awaitTask(DBProvider::db().run<void>([](SqlConnection &c) {
+        c.execute(QStringLiteral("UPDATE user_bill SET extra='{\"tags\":[' WHERE id IN (4, 5, 6)"));
+        c.execute(QStringLiteral("UPDATE user_bill SET remark=7 WHERE id IN (7, 8, 9)"));
+        remark_tokenizer::catchUp(c); // as while the app is idle: no notes left
+    }));
+}
+
+TEST_F(BillDaoTest, BillsDeletedAsOneSetLeaveWhatARowByRowDeleteLeaves)
+{
+    saveMixedBooks(dao);
+    const struct {
+        const char *where;
+        QVariantList args;
+        int bills;
+    } cases[] = {
+        { "bookid=? AND time>=? AND time<?", kBookOneArgs, 100 }, // the merge's
+        { "bookid=? AND time>=? AND time<?", { 2, kJan1 + 20 * 86400, kJan1 + 50 * 86400 }, 33 },
+        { "userid=? AND bookid=? AND time>=? AND time<?", { QStringLiteral("me"), -1, 0, kJan1 * 2 }, 100 },
+        { "bookid=?", { 2 }, 100 },
+    };
+    for (const auto &k : cases)
+        onDb<void>([&k](SqlConnection &c) {
+            SCOPED_TRACE(k.where);
+            const QString where = QLatin1String(k.where);
+            const Json before = stateOf(c);
+            Json rowByRow, asOneSet;
+            {
+                SqlConnection::Guard undo(c, "BEGIN IMMEDIATE");
+                EXPECT_EQ(c.remove(QStringLiteral("user_bill"), where, k.args), k.bills);
+                rowByRow = stateOf(c);
+            }
+            ASSERT_EQ(stateOf(c), before) << "rolled back";
+            SqlConnection::Guard undo(c, "BEGIN IMMEDIATE");
+            EXPECT_EQ(BillDao::deleteBillsOn(c, where, k.args), k.bills);
+            asOneSet = stateOf(c);
+            EXPECT_EQ(asOneSet, rowByRow);
+            EXPECT_EQ(asOneSet["check"], Json::array({ Json { { "integrity_check", "ok" } } }));
+            EXPECT_NE(asOneSet["tags"], before["tags"]);
+            EXPECT_NE(asOneSet["todo"], before["todo"]);
+            EXPECT_TRUE(DbSchema::pendingIndexSteps(c).empty()) << "the triggers are back as they were";
+
+            // The change log, set aside, is made anew: a later write is summed.
+            c.execute(QStringLiteral("INSERT INTO user_bill (id, userid, type, money, status, time, bookid) "
+                                     "VALUES (301, 'me', 1, 2.5, 1, ?, 2)"),
+                { kJan1 + 86400 });
+            const PeriodBillCache::Sums later = PeriodBillCache::sumsOn(
+                c, QStringLiteral("me"), 2, BillTimeRange { kJan1, kJan1 + 30 * 86400 - 1 });
+            ASSERT_TRUE(later);
+            EXPECT_DOUBLE_EQ(later->total.pureIncome, asOneSet["sums"][3][2].get<double>() + 2.5);
+        });
+}
+
+// A failure in the middle of the delete (after the tag rows and notes went
+// and the triggers were lifted) leaves the file exactly as it was.
+TEST_F(BillDaoTest, ABookDeleteFailingMidwayLeavesTheFileAsItWas)
+{
+    saveMixedBooks(dao);
+    onDb<void>([](SqlConnection &c) {
+        const Json before = stateOf(c);
+        c.execute(QStringLiteral("CREATE TEMP TRIGGER fail_midway BEFORE DELETE ON main.user_bill WHEN "
+                                 "old.id=150 BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+        EXPECT_THROW(BillDao::deleteBillsOn(c, kBookOne, kBookOneArgs), DbError);
+        c.execute(QStringLiteral("DROP TRIGGER temp.fail_midway"));
+        EXPECT_EQ(stateOf(c), before);
+        EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT count(*) AS n FROM user_bill WHERE bookid=1"))
+                      .front()["n"]
+                      .get<qint64>(),
+            100);
+    });
 }
 
 TEST_F(BillDaoTest, AccountNameGoesIntoTheSideThatNamesTheAccount)

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -72,6 +74,10 @@ LoginInputBox::LoginInputBox(const QString &id, const QString &hint, QWidget *pa
             { QPalette::PlaceholderText, roleColor(ColorRole::Hint) } });
     row->addWidget(_edit, 1);
     column->addWidget(_box);
+    _under = new QHBoxLayout();
+    _under->setContentsMargins(0, 0, 0, 0);
+    _under->addStretch(1);
+    column->addLayout(_under);
     _error = themedLabel(QString(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Error), this);
     _error->setObjectName(id + QStringLiteral("_error"));
     _error->setWordWrap(true);
@@ -83,8 +89,47 @@ LoginInputBox::LoginInputBox(const QString &id, const QString &hint, QWidget *pa
 
 void LoginInputBox::setTrailing(QWidget *trailing)
 {
+    _trailing = trailing;
     trailing->setParent(_box);
     static_cast<QHBoxLayout *>(_box->layout())->addWidget(trailing, 0, Qt::AlignVCenter);
+    placeTrailing();
+}
+
+bool LoginInputBox::trailingInBox() const
+{
+    return _trailing && _trailing->parentWidget() == _box;
+}
+
+void LoginInputBox::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    placeTrailing();
+}
+
+void LoginInputBox::placeTrailing()
+{
+    if (!_trailing || width() <= 0)
+        return;
+    // The box's width is the column's, whichever row the view is in, so
+    // the choice cannot flip back and forth.
+    const QMargins m = _box->layout()->contentsMargins();
+    const int spacing = std::max(0, _box->layout()->spacing());
+    const int hint = QFontMetrics(_edit->font()).horizontalAdvance(_edit->placeholderText())
+        + 2 * _edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+    const int room = width() - m.left() - m.right() - spacing - _trailing->sizeHint().width();
+    const bool inBox = hint <= room;
+    if (inBox == trailingInBox())
+        return;
+    if (inBox) {
+        _under->removeWidget(_trailing);
+        _trailing->setParent(_box);
+        static_cast<QHBoxLayout *>(_box->layout())->addWidget(_trailing, 0, Qt::AlignVCenter);
+    } else {
+        _box->layout()->removeWidget(_trailing);
+        _trailing->setParent(this);
+        _under->addWidget(_trailing, 0, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    _trailing->show();
 }
 
 void LoginInputBox::setTypedLetterSpacing(qreal spacing)

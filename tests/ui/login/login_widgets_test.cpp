@@ -4,6 +4,7 @@
 #include "common/deploy/deploy_settings.h"
 #include "common/records/record_services.h"
 #include "core/config/image_host_config.h"
+#include "core/core/l10n/text_state_guard.h"
 #include "core/functions.h"
 #include "core/homeactive/home_activity_provider.h"
 #include "core/kv/kv.h"
@@ -17,6 +18,7 @@
 #include "ui/imagecrop/image_crop_page.h"
 #include "ui/login/avatar_change_widget.h"
 #include "ui/login/location_widget.h"
+#include "ui/login/login_input_box.h"
 #include "ui/login/login_page_v2.h"
 #include "ui/login/welcome_page_v2.h"
 #include "ui/navigator/named_routes.h"
@@ -196,6 +198,39 @@ TEST_F(LoginWidgetsTest, ThePasswordSpacesTheTypedLettersButNotItsPlaceholder)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(edit->font().letterSpacing(), 0) << "emptied, the placeholder shows plain again";
+}
+
+// The password's hint is never cut in English: on a narrow page its
+// "Forget Password?" stands under the box, on a wide one beside the hint.
+TEST_F(LoginWidgetsTest, ThePasswordHintIsShownWholeAtEveryWidth)
+{
+    TextStateGuard texts;
+    S::load(AppLocale::of("en", QStringLiteral("US")));
+    for (const int width : { 400, 480, 1000 }) {
+        SCOPED_TRACE(width);
+        host->resize(width, 800);
+        nav->setGeometry(host->rect());
+        auto *page = new LoginPageV2;
+        nav->pushPage(page, Routes::kLoginV2);
+        pumpEvents(20);
+        auto *edit = page->findChild<QLineEdit *>(QStringLiteral("login_password_input"));
+        LoginInputBox *box = nullptr;
+        for (LoginInputBox *b : page->findChildren<LoginInputBox *>())
+            box = b->edit() == edit ? b : box;
+        auto *forget = page->findChild<QWidget *>(QStringLiteral("login_forget_pwd"));
+        ASSERT_TRUE(edit && box && forget);
+        const int hint = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
+        EXPECT_LE(hint, edit->contentsRect().width() - 4) << edit->width();
+        EXPECT_TRUE(forget->isVisibleTo(page));
+        const QRect at(forget->mapTo(page, QPoint(0, 0)), forget->size());
+        EXPECT_TRUE(page->rect().contains(at));
+        EXPECT_FALSE(at.intersects(QRect(edit->mapTo(page, QPoint(0, 0)), edit->size())));
+        if (width >= 1000) {
+            EXPECT_TRUE(box->trailingInBox()) << "room enough beside the hint";
+        }
+        nav->pop();
+        pumpEvents(20);
+    }
 }
 
 TEST_F(LoginWidgetsTest, CropPageRefusesTheFirstZoomAndCropsOncePerHalfSecond)

@@ -90,6 +90,19 @@ QLabel *valueLabel(ColorRole color = ColorRole::Secondary)
     return l;
 }
 
+// A tappable row's value with the arrow after it, as the kit's value rows.
+QWidget *withArrow(QLabel *value)
+{
+    auto *box = new QWidget;
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(OptionRowStyles::kIconGap);
+    h->addWidget(value, 1);
+    h->addWidget(
+        themedLabel(QStringLiteral("›"), textStyleOf(TextRole::BodyLarge), roleColor(ColorRole::Hint)));
+    return box;
+}
+
 // A text field as the form rows of the kit draw theirs: no box of its own,
 // the row's type, right-aligned, the theme's text and hint colours.
 void styleField(QLineEdit *field)
@@ -151,11 +164,11 @@ RefundSubmitPage::RefundSubmitPage(
     b->addWidget(refund_page::header(S::refund_info(), body));
     _accountValue = refund_page::valueLabel();
     b->addWidget(refund_page::formRow(
-        "refund_account", S::refund_account(), _accountValue, body,
+        "refund_account", S::refund_account(), refund_page::withArrow(_accountValue), body,
         [this] { fireAndForget(_chooseAsset(), "RefundSubmitPage.asset"); }, S::refund_account_hint()));
     _timeValue = refund_page::valueLabel();
-    b->addWidget(refund_page::formRow("refund_time", S::refund_time(), _timeValue, body,
-        [this] { fireAndForget(_showDatePicker(), "RefundSubmitPage.time"); }));
+    b->addWidget(refund_page::formRow("refund_time", S::refund_time(), refund_page::withArrow(_timeValue),
+        body, [this] { fireAndForget(_showDatePicker(), "RefundSubmitPage.time"); }));
     _amount = new QLineEdit();
     _amount->setObjectName(QStringLiteral("refund_money_input"));
     refund_page::styleField(_amount);

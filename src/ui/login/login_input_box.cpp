@@ -89,15 +89,19 @@ LoginInputBox::LoginInputBox(const QString &id, const QString &hint, QWidget *pa
 
 void LoginInputBox::setTrailing(QWidget *trailing)
 {
-    _trailing = trailing;
+    _trailing << trailing;
     trailing->setParent(_box);
     static_cast<QHBoxLayout *>(_box->layout())->addWidget(trailing, 0, Qt::AlignVCenter);
-    placeTrailing();
+    if (isVisible())
+        placeTrailing();
 }
 
 bool LoginInputBox::trailingInBox() const
 {
-    return _trailing && _trailing->parentWidget() == _box;
+    for (const QPointer<QWidget> &t : _trailing)
+        if (t && t->parentWidget() != _box)
+            return false;
+    return true;
 }
 
 void LoginInputBox::resizeEvent(QResizeEvent *e)
@@ -106,30 +110,46 @@ void LoginInputBox::resizeEvent(QResizeEvent *e)
     placeTrailing();
 }
 
+void LoginInputBox::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    placeTrailing();
+}
+
 void LoginInputBox::placeTrailing()
 {
-    if (!_trailing || width() <= 0)
+    if (_trailing.isEmpty() || width() <= 0)
         return;
-    // The box's width is the column's, whichever row the view is in, so
-    // the choice cannot flip back and forth.
+    // The box's width is the column's, whichever row the views are in, so
+    // the choice cannot flip back and forth. The views take turns (a
+    // button, its spinner, a countdown): the widest decides.
+    int widest = 0;
+    for (const QPointer<QWidget> &t : _trailing)
+        if (t)
+            widest = std::max(widest, t->sizeHint().width());
     const QMargins m = _box->layout()->contentsMargins();
     const int spacing = std::max(0, _box->layout()->spacing());
     const int hint = QFontMetrics(_edit->font()).horizontalAdvance(_edit->placeholderText())
         + 2 * _edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
-    const int room = width() - m.left() - m.right() - spacing - _trailing->sizeHint().width();
-    const bool inBox = hint <= room;
+    const bool inBox = hint <= width() - m.left() - m.right() - spacing - widest;
     if (inBox == trailingInBox())
         return;
-    if (inBox) {
-        _under->removeWidget(_trailing);
-        _trailing->setParent(_box);
-        static_cast<QHBoxLayout *>(_box->layout())->addWidget(_trailing, 0, Qt::AlignVCenter);
-    } else {
-        _box->layout()->removeWidget(_trailing);
-        _trailing->setParent(this);
-        _under->addWidget(_trailing, 0, Qt::AlignRight | Qt::AlignVCenter);
+    for (const QPointer<QWidget> &t : _trailing) {
+        if (!t)
+            continue;
+        // Moving a view to another parent hides it: it keeps its own choice.
+        const bool hidden = t->isHidden();
+        if (inBox) {
+            _under->removeWidget(t);
+            t->setParent(_box);
+            static_cast<QHBoxLayout *>(_box->layout())->addWidget(t, 0, Qt::AlignVCenter);
+        } else {
+            _box->layout()->removeWidget(t);
+            t->setParent(this);
+            _under->addWidget(t, 0, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        t->setVisible(!hidden);
     }
-    _trailing->show();
 }
 
 void LoginInputBox::setTypedLetterSpacing(qreal spacing)

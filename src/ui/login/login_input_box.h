@@ -36,6 +36,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void applyTypedSpacing();
@@ -45,7 +46,7 @@ private:
     Box *_box = nullptr;
     QLineEdit *_edit = nullptr;
     QLabel *_error = nullptr;
-    QPointer<QWidget> _trailing;
+    QList<QPointer<QWidget>> _trailing; // views that take turns at the box's end
     class QHBoxLayout *_under = nullptr; // the trailing view's row under the box
     bool _hasError = false;
     qreal _typedSpacing = 0;

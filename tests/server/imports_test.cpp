@@ -2,6 +2,7 @@
 #include "common/time/local_date.h"
 #include "modules/imports_read.h"
 #include "server/shelf_test_support.h"
+#include "support/import_column_words.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +119,35 @@ TEST(ImportRead, MalformedHugeAndHostileFilesAreRefusedWithTheirReason)
     for (const auto &c : cases) {
         const QString error = importError(c.bytes);
         EXPECT_TRUE(error.contains(c.reason)) << c.name << ": " << error.toStdString();
+    }
+}
+
+// A file headed with the words the import page names, in each of its
+// languages, is read whole: every column and every type it lists.
+TEST(ImportRead, TheColumnsAndTypesThePageNamesAreRead)
+{
+    for (const ImportColumnWords &w : importColumnWords()) {
+        SCOPED_TRACE(std::string(w.language) + "_" + w.country);
+        QByteArray csv = w.columns.join(QLatin1Char(',')).toUtf8() + "\n";
+        for (const QString &type : w.types)
+            csv += "2024-03-05 14:07," + type.toUtf8() + ",12.30,Food,Lunch,Wallet,Bank,note,a#b\n";
+        const auto table = ImportRead::readCsv(csv);
+        ASSERT_TRUE(table) << table.error.toStdString();
+        const auto bills = ImportRead::billsOf(*table.value);
+        ASSERT_TRUE(bills) << bills.error.toStdString();
+        ASSERT_EQ(bills.value->size(), 4u);
+        for (int type = 0; type < 4; ++type) {
+            const ImportRead::ImportedBill &b = (*bills.value)[size_t(type)];
+            EXPECT_EQ(b.type, type);
+            EXPECT_EQ(b.time, localSeconds(2024, 3, 5, 14, 7, 0));
+            EXPECT_DOUBLE_EQ(b.money, 12.3);
+            EXPECT_EQ(b.category, QStringLiteral("Food"));
+            EXPECT_EQ(b.subcategory, QStringLiteral("Lunch"));
+            EXPECT_EQ(b.account, QStringLiteral("Wallet"));
+            EXPECT_EQ(b.targetAccount, QStringLiteral("Bank"));
+            EXPECT_EQ(b.remark, QStringLiteral("note"));
+            EXPECT_EQ(b.tags, (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #include "ui/base/icon_pixmap_cache.h"
 
 #include "core/asset/asset_icons.h"
+#include "core/async/fire_and_forget.h"
 #include "core/image/network_image_cache.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_state.h"
+#include "ui/widget/image/image_decode.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -16,6 +18,15 @@
 namespace {
 // Far more than a screen of rows; past it the cache starts again.
 constexpr int kMaxEntries = 1024;
+
+// Painted from here without knowing their widget: every window draws again
+// once (Qt folds the requests into one paint).
+void redrawWindows()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->update();
+}
 } // namespace
 
 IconPixmapCache &IconPixmapCache::instance()
@@ -29,13 +40,8 @@ IconPixmapCache::IconPixmapCache()
     QObject::connect(&ThemeState::instance(), &ThemeState::themeChanged, [this] { clear(); });
     auto &net = NetworkImageCache::instance();
     const auto settled = [this](const QString &url) {
-        if (!_waiting.remove(url))
-            return;
-        // Painted from here without knowing their widget: every window
-        // draws again once (Qt folds the requests into one paint).
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->update();
+        if (_waiting.remove(url))
+            redrawWindows();
     };
     QObject::connect(&net, &NetworkImageCache::ready, settled);
     QObject::connect(&net, &NetworkImageCache::failed, [this](const QString &url) { _waiting.remove(url); });
@@ -45,7 +51,19 @@ void IconPixmapCache::clear()
 {
     _images.clear();
     _badges.clear();
+    _decoded.clear();
     _decodes = 0;
+}
+
+QCoro::Task<> IconPixmapCache::decode(QString path, QByteArray bytes, int width)
+{
+    const QImage raster = co_await decodeImageBytes(std::move(bytes), width);
+    const DecodeKey key { path, width };
+    _decoding.remove(key);
+    if (_decoded.size() >= kMaxEntries)
+        _decoded.clear();
+    _decoded.insert(key, raster);
+    redrawWindows();
 }
 
 QImage IconPixmapCache::icon(const QString &source, QSize pixelSize, QColor tint)
@@ -61,9 +79,11 @@ QImage IconPixmapCache::icon(const QString &source, QSize pixelSize, QColor tint
     // Icons named by the server (account types) are packaged pictures.
     QString path = AssetIcons::resolve(source);
     std::optional<QByteArray> downloaded;
-    if (path.startsWith(QLatin1String("assets/"))) {
+    QImage decoded; // of a downloaded raster
+    if (path.startsWith(QLatin1String("assets/")))
         path = QStringLiteral(":/") + path.mid(7);
-    } else if (NetworkImageCache::isFetchable(path)) {
+    const bool isSvg = QUrl(path).path().endsWith(QLatin1String(".svg"));
+    if (NetworkImageCache::isFetchable(path)) {
         auto &net = NetworkImageCache::instance();
         downloaded = net.cached(path);
         if (!downloaded) {
@@ -72,8 +92,26 @@ QImage IconPixmapCache::icon(const QString &source, QSize pixelSize, QColor tint
             ++_pending;
             return {};
         }
+        if (!isSvg) {
+            // An icon-sized picture is decoded here; a larger one on a worker
+            // at the width it is drawn at, and drawn into its size and tint
+            // here once it is back.
+            const DecodeKey dk { path, pixelSize.width() };
+            if (_decoded.contains(dk)) {
+                decoded = _decoded.take(dk);
+            } else if (auto small
+                = _decoding.contains(dk) ? std::nullopt : decodeSmallImageNow(*downloaded)) {
+                decoded = std::move(*small);
+            } else {
+                if (!_decoding.contains(dk)) {
+                    _decoding.insert(dk);
+                    fireAndForget(decode(path, *downloaded, dk.width), "IconPixmapCache.decode");
+                }
+                ++_pending;
+                return {};
+            }
+        }
     }
-    const bool isSvg = QUrl(path).path().endsWith(QLatin1String(".svg"));
     QImage img(pixelSize, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
@@ -89,7 +127,7 @@ QImage IconPixmapCache::icon(const QString &source, QSize pixelSize, QColor tint
                 svg.render(&ip, target);
             }
         } else {
-            const QImage raster = downloaded ? QImage::fromData(*downloaded) : QImage(path);
+            const QImage raster = downloaded ? decoded : QImage(path);
             if (!raster.isNull())
                 ip.drawImage(target, raster);
         }

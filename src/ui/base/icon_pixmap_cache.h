@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QSet>
@@ -18,6 +19,8 @@ public:
     // address already in the image cache) drawn into `pixelSize`, tinted with
     // `tint` when it is valid. Null when it cannot be read (yet); a network
     // image not downloaded yet is requested and not remembered as missing.
+    // A downloaded picture is decoded off the UI thread: null until then,
+    // and the windows are drawn again once it is ready.
     QImage icon(const QString &path, QSize pixelSize, QColor tint = {});
 
     // The round icon of a list row: a disc of `background`, `size` across,
@@ -82,6 +85,17 @@ private:
     // arrives, the windows are drawn again, so every row that showed its
     // placeholder takes the picture.
     QSet<QString> _waiting;
+    // Downloaded rasters being decoded, and those decoded but not drawn yet,
+    // by address and the width they are drawn at.
+    struct DecodeKey {
+        QString path;
+        int width;
+        bool operator==(const DecodeKey &) const = default;
+    };
+    friend size_t qHash(const DecodeKey &k, size_t seed) { return qHashMulti(seed, k.path, k.width); }
+    QCoro::Task<> decode(QString path, QByteArray bytes, int width);
+    QSet<DecodeKey> _decoding;
+    QHash<DecodeKey, QImage> _decoded;
     QHash<Key, QImage> _images;
     QHash<BadgeKey, QImage> _badges;
     int _decodes = 0;

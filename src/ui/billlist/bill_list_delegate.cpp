@@ -255,6 +255,13 @@ double textWidth(BillRowTextCache &texts, Slot slot, const QString &text)
     return text.isEmpty() ? 0 : texts.text(slot, text).size().width();
 }
 
+// The width a text is given in `room`: its own when it fits, rounded up so
+// that a fractional width is not cut by the last pixel, else the room.
+int fitWidth(double natural, double room)
+{
+    return natural <= room ? int(std::ceil(natural)) : std::max(0, int(std::floor(room)));
+}
+
 void strike(QPainter &p, const QColor &color, double x, double midY, double width)
 {
     p.fillRect(QRectF(x, midY - 0.75, width, 1.5), color);
@@ -437,6 +444,17 @@ void drawSecondText(QPainter &p, const BillRowData &row, const BillRowStyle &s, 
             std::max(0, width - int(w + kNotSyncedGap)));
 }
 
+// The width the second-line text takes whole, its not-synced mark with it.
+double secondTextWidth(const BillRowData &row, BillRowTextCache &texts)
+{
+    if (row.subtitle.isEmpty())
+        return 0;
+    double w = textWidth(texts, Slot::Subtitle, row.subtitle);
+    if (row.subtitleIsTitle && row.notSynced)
+        w += kNotSyncedGap + std::ceil(textWidth(texts, Slot::Subtitle, S::bill_item_not_sync()));
+    return w;
+}
+
 void drawThirdLine(QPainter &p, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts,
     double x, double right, double midY)
 {
@@ -505,7 +523,8 @@ void paintBill(
     const bool markAfterTitle = row.notSynced && !row.subtitleIsTitle;
     const QString mark = markAfterTitle ? S::bill_item_not_sync() : QString();
     const double markW = mark.isEmpty() ? 0 : textWidth(texts, Slot::Subtitle, mark) + kNotSyncedGap;
-    const int titleW = std::max(0, titleRoom - int(std::ceil(markW)));
+    const int titleW = fitWidth(
+        textWidth(texts, Slot::Title, row.title), right - moneyW - 12 - textLeft - std::ceil(markW));
     const QColor titleColor = row.titleDimmed ? s.smallBody : s.title.color;
     const double drawnTitle = drawAt(p, texts, Slot::Title, titleColor, textLeft, line1, row.title, titleW);
     if (row.titleStruck)
@@ -518,23 +537,34 @@ void paintBill(
     if (second) {
         double x = drawMarks(p, row, s, texts, textLeft, line2);
         const double room = right - x;
+        const double subNatural = secondTextWidth(row, texts);
         if (twoMoney && !marks) {
             drawRight(p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, moneyMax);
         } else if (twoMoney) {
             const double money2W = textWidth(texts, Slot::Caption, row.moneyText2);
             if (row.subtitle.isEmpty() || row.moneyText2.size() > 10) {
-                const double subNatural = textWidth(texts, Slot::Subtitle, row.subtitle);
-                const double subW = row.subtitle.isEmpty() ? 0 : std::min(subNatural, room / 2);
-                drawSecondText(p, row, s, texts, x, line2, int(subW));
-                const int moneyRoom = std::max(0, int(room - subW - (subW > 0 ? 8 : 0)));
+                // Both whole when they fit side by side; else the one that
+                // fits in half the line keeps its width and the other takes
+                // the rest; else half each.
+                double subW = 0;
+                if (!row.subtitle.isEmpty()) {
+                    if (subNatural + 8 + money2W <= room || subNatural <= room / 2)
+                        subW = subNatural;
+                    else if (money2W <= room / 2)
+                        subW = std::max(0.0, room - money2W - 8);
+                    else
+                        subW = room / 2;
+                }
+                const int subRoom = fitWidth(subNatural, subW);
+                drawSecondText(p, row, s, texts, x, line2, subRoom);
+                const int moneyRoom = std::max(0, int(room - subRoom - (subRoom > 0 ? 8 : 0)));
                 drawRight(p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, moneyRoom);
             } else {
-                const int subRoom = std::max(0, int(room - money2W - 8));
-                drawSecondText(p, row, s, texts, x, line2, subRoom);
+                drawSecondText(p, row, s, texts, x, line2, fitWidth(subNatural, room - money2W - 8));
                 drawRight(p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, int(room));
             }
         } else {
-            drawSecondText(p, row, s, texts, x, line2, std::max(0, int(room)));
+            drawSecondText(p, row, s, texts, x, line2, fitWidth(subNatural, room));
         }
     }
     if (hasThirdLine(row))
@@ -576,14 +606,14 @@ void paintPlanRow(
     const double account = drawRight(p, texts, Slot::Subtitle, s.smallBody, right, line2, row.moneyText2,
         int(std::clamp(rect.width() * 0.38, 96.0, 180.0)));
     drawAt(p, texts, Slot::Title, s.title.color, textLeft, line1, row.title,
-        std::max(0, int(right - moneyW - 12 - textLeft)));
+        fitWidth(textWidth(texts, Slot::Title, row.title), right - moneyW - 12 - textLeft));
     double x = textLeft;
     if (!row.imageUrl.isEmpty()) {
         drawThumb(p, s, row.imageUrl, x, line2, 12);
         x += 14;
     }
     drawAt(p, texts, Slot::Subtitle, s.smallBody, x, line2, row.subtitle,
-        std::max(0, int(right - account - 8 - x)));
+        fitWidth(textWidth(texts, Slot::Subtitle, row.subtitle), right - account - 8 - x));
     if (!row.tags.isEmpty()) {
         BillRowData tagsOnly;
         tagsOnly.tags = row.tags;
@@ -610,7 +640,7 @@ void paintImportRow(
     const double account
         = drawRight(p, texts, Slot::Subtitle, s.smallBody, right, line2, row.moneyText2, moneyMax);
     const double titleW = drawAt(p, texts, Slot::LargeTitle, s.title.color, textLeft, line1, row.title,
-        std::max(0, int(right - moneyW - 12 - textLeft)));
+        fitWidth(textWidth(texts, Slot::LargeTitle, row.title), right - moneyW - 12 - textLeft));
     if (row.titleStruck)
         strike(p, s.title.color, textLeft, line1, titleW);
     double x = textLeft;
@@ -621,7 +651,7 @@ void paintImportRow(
     if (!row.flagLabel.isEmpty())
         x += drawChip(p, texts, x, line2, row.flagLabel, s.hint, withAlpha(s.hint, 0.15)) + 2;
     drawAt(p, texts, Slot::Subtitle, s.smallBody, x, line2, row.subtitle,
-        std::max(0, int(right - account - 8 - x)));
+        fitWidth(textWidth(texts, Slot::Subtitle, row.subtitle), right - account - 8 - x));
     if (!row.tags.isEmpty()) {
         BillRowData tagsOnly;
         tagsOnly.tags = row.tags;

@@ -116,6 +116,14 @@ ImportPage::ImportPage(QWidget *parent)
 
     _fileCard = card(body, &_fileRows);
     content->addWidget(_fileCard);
+    // Before a file is chosen the page says what the importer reads from it.
+    _columns = themedLabel(
+        S::import_file_columns_hint(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint), body);
+    _columns->setObjectName(QStringLiteral("import_columns_hint"));
+    _columns->setWordWrap(true);
+    _columns->setContentsMargins(4, 0, 4, 0);
+    _columns->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    content->addWidget(_columns);
     _note = new QLabel(S::import_not_change_asset_hint(), body);
     _note->setObjectName(QStringLiteral("import_note"));
     _note->setWordWrap(true);

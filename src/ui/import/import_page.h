@@ -65,5 +65,6 @@ private:
     QWidget *_fileCard = nullptr;
     QVBoxLayout *_fileRows = nullptr;
     QLabel *_note = nullptr;
+    QLabel *_columns = nullptr;
     DVButtonV2 *_start = nullptr;
 };

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -72,6 +74,10 @@ LoginInputBox::LoginInputBox(const QString &id, const QString &hint, QWidget *pa
             { QPalette::PlaceholderText, roleColor(ColorRole::Hint) } });
     row->addWidget(_edit, 1);
     column->addWidget(_box);
+    _under = new QHBoxLayout();
+    _under->setContentsMargins(0, 0, 0, 0);
+    _under->addStretch(1);
+    column->addLayout(_under);
     _error = themedLabel(QString(), textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Error), this);
     _error->setObjectName(id + QStringLiteral("_error"));
     _error->setWordWrap(true);
@@ -83,8 +89,67 @@ LoginInputBox::LoginInputBox(const QString &id, const QString &hint, QWidget *pa
 
 void LoginInputBox::setTrailing(QWidget *trailing)
 {
+    _trailing << trailing;
     trailing->setParent(_box);
     static_cast<QHBoxLayout *>(_box->layout())->addWidget(trailing, 0, Qt::AlignVCenter);
+    if (isVisible())
+        placeTrailing();
+}
+
+bool LoginInputBox::trailingInBox() const
+{
+    for (const QPointer<QWidget> &t : _trailing)
+        if (t && t->parentWidget() != _box)
+            return false;
+    return true;
+}
+
+void LoginInputBox::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    placeTrailing();
+}
+
+void LoginInputBox::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    placeTrailing();
+}
+
+void LoginInputBox::placeTrailing()
+{
+    if (_trailing.isEmpty() || width() <= 0)
+        return;
+    // The box's width is the column's, whichever row the views are in, so
+    // the choice cannot flip back and forth. The views take turns (a
+    // button, its spinner, a countdown): the widest decides.
+    int widest = 0;
+    for (const QPointer<QWidget> &t : _trailing)
+        if (t)
+            widest = std::max(widest, t->sizeHint().width());
+    const QMargins m = _box->layout()->contentsMargins();
+    const int spacing = std::max(0, _box->layout()->spacing());
+    const int hint = QFontMetrics(_edit->font()).horizontalAdvance(_edit->placeholderText())
+        + 2 * _edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+    const bool inBox = hint <= width() - m.left() - m.right() - spacing - widest;
+    if (inBox == trailingInBox())
+        return;
+    for (const QPointer<QWidget> &t : _trailing) {
+        if (!t)
+            continue;
+        // Moving a view to another parent hides it: it keeps its own choice.
+        const bool hidden = t->isHidden();
+        if (inBox) {
+            _under->removeWidget(t);
+            t->setParent(_box);
+            static_cast<QHBoxLayout *>(_box->layout())->addWidget(t, 0, Qt::AlignVCenter);
+        } else {
+            _box->layout()->removeWidget(t);
+            t->setParent(this);
+            _under->addWidget(t, 0, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        t->setVisible(!hidden);
+    }
 }
 
 void LoginInputBox::setTypedLetterSpacing(qreal spacing)

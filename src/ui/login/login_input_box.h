@@ -19,8 +19,11 @@ public:
     QLineEdit *edit() const { return _edit; }
     QString text() const { return _edit->text(); }
     void setText(const QString &text) { _edit->setText(text); }
-    // Puts a view at the right end of the box (a text button, a spinner).
+    // Puts a view at the right end of the box (a text button, a spinner);
+    // where the hint would not fit beside it, the view stands under the box
+    // at its right instead, so the hint is never cut.
     void setTrailing(QWidget *trailing);
+    bool trailingInBox() const;
     // Spaces the typed letters only; the placeholder keeps the plain font.
     void setTypedLetterSpacing(qreal spacing);
 
@@ -32,14 +35,19 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void applyTypedSpacing();
+    void placeTrailing();
 
     class Box;
     Box *_box = nullptr;
     QLineEdit *_edit = nullptr;
     QLabel *_error = nullptr;
+    QList<QPointer<QWidget>> _trailing; // views that take turns at the box's end
+    class QHBoxLayout *_under = nullptr; // the trailing view's row under the box
     bool _hasError = false;
     qreal _typedSpacing = 0;
     bool _watchingSpacing = false;

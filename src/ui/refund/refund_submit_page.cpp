@@ -14,13 +14,16 @@
 #include "ui/billlist/bill_item_widget.h"
 #include "ui/currency/convertdialog/currency_convert_dialog.h"
 #include "ui/tags/select/select_tags_list_tile.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/input_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/datepicker/date_picker_sheet_v2.h"
+#include "ui/widget/dv_option_item.h"
 #include "ui/widget/image/image_panel_widget.h"
+#include "ui/widget/option_row_styles.h"
 #include "utils/date_utils.h"
 #include "utils/money/dv_money_formatter.h"
 
@@ -62,36 +65,63 @@ void applyMoneyRule(QLineEdit *field)
     });
 }
 
-QWidget *formRow(
-    const char *id, const QString &title, QWidget *value, QWidget *parent, std::function<void()> tap)
+// A form row of the kit: its title (and subtitle) on the left in the theme's
+// type, the value on the right, the card colour with its bottom border.
+DVTappable *formRow(const char *id, const QString &title, QWidget *value, QWidget *parent,
+    std::function<void()> tap, const QString &subTitle = {})
 {
-    QWidget *r = nullptr;
-    if (tap) {
-        auto *t = new DVTappable(parent);
-        t->setSemantics(QString::fromLatin1(id), title);
-        t->setOnTap(std::move(tap));
-        r = t;
-    } else {
-        r = new QWidget(parent);
-        r->setObjectName(QString::fromLatin1(id));
-    }
-    r->setMinimumHeight(48);
-    auto *h = new QHBoxLayout(r);
-    h->setContentsMargins(16, 6, 16, 6);
-    auto *l = new QLabel(title, r);
-    l->setFont(currentTheme().font(TextRole::BodyMedium));
-    h->addWidget(l);
-    h->addStretch(1);
-    value->setParent(r);
-    h->addWidget(value, 2);
-    return r;
+    OptionItemOptions o;
+    o.subTitle = subTitle;
+    o.onTap = std::move(tap);
+    o.semanticsIdentifier = QString::fromLatin1(id);
+    auto *row = new OptionItem(title, value, o, parent);
+    row->setMinimumHeight(48);
+    // A field takes the room its title leaves, as the kit's text rows do.
+    if (qobject_cast<QLineEdit *>(value))
+        static_cast<QBoxLayout *>(row->layout())->setStretchFactor(value, 2);
+    return row;
+}
+
+// A value on the right of a row, in the rows' own type.
+QLabel *valueLabel(ColorRole color = ColorRole::Secondary)
+{
+    auto *l = themedLabel(QString(), textStyleOf(TextRole::BodyMedium), roleColor(color));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+// A tappable row's value with the arrow after it, as the kit's value rows.
+QWidget *withArrow(QLabel *value)
+{
+    auto *box = new QWidget;
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(OptionRowStyles::kIconGap);
+    h->addWidget(value, 1);
+    h->addWidget(
+        themedLabel(QStringLiteral("›"), textStyleOf(TextRole::BodyLarge), roleColor(ColorRole::Hint)));
+    return box;
+}
+
+// A text field as the form rows of the kit draw theirs: no box of its own,
+// the row's type, right-aligned, the theme's text and hint colours.
+void styleField(QLineEdit *field)
+{
+    field->setFrame(false);
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->setTextMargins(0, 12, 0, 12);
+    field->setFont(textStyleOf(TextRole::BodyMedium).font());
+    bindThemePalette(field,
+        { { QPalette::Base, fixedColor(Qt::transparent) },
+            { QPalette::Text, roleColor(ColorRole::Secondary) },
+            { QPalette::PlaceholderText, roleColor(ColorRole::Hint) } });
 }
 
 QLabel *header(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setFont(currentTheme().font(TextRole::BodySmall));
-    l->setContentsMargins(16, 12, 16, 4);
+    auto *l = themedLabel(text, textStyleOf(TextRole::BodySmall), roleColor(ColorRole::Hint), parent);
+    l->setContentsMargins(4, 12, 4, 6);
     return l;
 }
 } // namespace refund_page
@@ -125,24 +155,24 @@ RefundSubmitPage::RefundSubmitPage(
     _sourceBox = new QWidget(body);
     auto *sourceColumn = new QVBoxLayout(_sourceBox);
     sourceColumn->setContentsMargins(0, 0, 0, 0);
-    _source = new QLabel(QStringLiteral("…"), _sourceBox);
+    _source = themedLabel(
+        QStringLiteral("…"), textStyleOf(TextRole::BodyMedium), roleColor(ColorRole::Hint), _sourceBox);
     _source->setObjectName(QStringLiteral("refund_source_bill"));
     _source->setContentsMargins(16, 8, 16, 8);
     sourceColumn->addWidget(_source);
     b->addWidget(_sourceBox);
     b->addWidget(refund_page::header(S::refund_info(), body));
-    _accountValue = new QLabel();
-    _accountValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    b->addWidget(refund_page::formRow("refund_account", S::refund_account(), _accountValue, body,
-        [this] { fireAndForget(_chooseAsset(), "RefundSubmitPage.asset"); }));
-    _timeValue = new QLabel();
-    _timeValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    b->addWidget(refund_page::formRow("refund_time", S::refund_time(), _timeValue, body,
-        [this] { fireAndForget(_showDatePicker(), "RefundSubmitPage.time"); }));
+    _accountValue = refund_page::valueLabel();
+    b->addWidget(refund_page::formRow(
+        "refund_account", S::refund_account(), refund_page::withArrow(_accountValue), body,
+        [this] { fireAndForget(_chooseAsset(), "RefundSubmitPage.asset"); }, S::refund_account_hint()));
+    _timeValue = refund_page::valueLabel();
+    b->addWidget(refund_page::formRow("refund_time", S::refund_time(), refund_page::withArrow(_timeValue),
+        body, [this] { fireAndForget(_showDatePicker(), "RefundSubmitPage.time"); }));
     _amount = new QLineEdit();
     _amount->setObjectName(QStringLiteral("refund_money_input"));
-    _amount->setAlignment(Qt::AlignRight);
-    _amount->setFrame(false);
+    refund_page::styleField(_amount);
+    _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     refund_page::applyMoneyRule(_amount);
     // Read the field itself: a refused edit puts the previous text back.
     connect(_amount, &QLineEdit::textChanged, this, [this] { _state.setAmountText(_amount->text()); });
@@ -151,8 +181,7 @@ RefundSubmitPage::RefundSubmitPage(
     _remark->setObjectName(QStringLiteral("refund_remark_input"));
     _remark->setPlaceholderText(S::input_bill_remark_hint());
     _remark->setMaxLength(500);
-    _remark->setFrame(false);
-    _remark->setAlignment(Qt::AlignRight);
+    refund_page::styleField(_remark);
     connect(_amount, &QLineEdit::returnPressed, _remark, [this] { _remark->setFocus(); });
     b->addSpacing(12);
     b->addWidget(refund_page::formRow("refund_remark", S::bill_remark_title(), _remark, body, {}));
@@ -168,11 +197,9 @@ RefundSubmitPage::RefundSubmitPage(
         b->addWidget(_tagsRow);
     }
     if (UserApiConfigs::isBillImageOpen()) {
-        _imageIndicator = new QLabel();
-        _imageIndicator->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        _imageIndicator->setForegroundRole(QPalette::PlaceholderText);
-        _imagesRow = static_cast<DVTappable *>(refund_page::formRow(
-            "refund_images", S::bill_image_title(), _imageIndicator, body, [this] { toggleImagePanel(); }));
+        _imageIndicator = refund_page::valueLabel(ColorRole::Hint);
+        _imagesRow = refund_page::formRow(
+            "refund_images", S::bill_image_title(), _imageIndicator, body, [this] { toggleImagePanel(); });
         b->addWidget(_imagesRow);
     }
     // The panel always exists so its image keys can be read; shown only while open.

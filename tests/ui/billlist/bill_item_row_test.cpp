@@ -19,6 +19,7 @@
 
 #include <QAccessible>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -480,3 +481,115 @@ TEST_F(BillItemRowTest, TheNotSyncedMarkKeepsAGapFromTheTitle)
 }
 
 } // namespace
+
+namespace {
+// A paint device that keeps the texts drawn on it, as they were drawn.
+class TextRecorder : public QPaintDevice {
+public:
+    explicit TextRecorder(QSize size)
+        : _size(size)
+        , _engine(this)
+    {
+    }
+    QPaintEngine *paintEngine() const override { return &_engine; }
+    QStringList texts;
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return _size.width();
+        case PdmHeight:
+            return _size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder *owner)
+            : QPaintEngine(QPaintEngine::AllFeatures)
+            , _owner(owner)
+        {
+        }
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override { }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
+        void drawTextItem(const QPointF &, const QTextItem &item) override { _owner->texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        TextRecorder *_owner;
+    };
+    QSize _size;
+    mutable Engine _engine;
+};
+} // namespace
+
+// A row's remark is cut only where it does not fit: beside the date, the
+// marks and the account of a search row, on a wide and a narrow list.
+TEST_F(BillItemRowTest, TheRemarkTakesTheRoomTheRowLeavesIt)
+{
+    const QString remark = QStringLiteral("shopping at the market");
+    struct Case {
+        const char *name;
+        QString account; // the second money line
+        bool image = false;
+        bool otherUser = false;
+        QString flag;
+    };
+    const Case cases[] = {
+        { "no account", {}, false, false, {} },
+        { "short account", QStringLiteral("Cash"), false, false, {} },
+        { "long account", QStringLiteral("Everyday Checking Account"), false, false, {} },
+        { "account and notes", QStringLiteral("Cash(Refunded 12.00)"), false, false, {} },
+        { "all marks", QStringLiteral("Cash"), true, true, QStringLiteral("Not counted") },
+        { "all marks and a long account", QStringLiteral("Everyday Checking Account(Refunded 12.00)"), true,
+            true, QStringLiteral("Not counted") },
+    };
+    const BillRowStyle style = billRowStyle(currentTheme());
+    for (const int width : { 1160, 476 }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            BillRowData row;
+            row.billType = Bill::Spend;
+            row.moneyType = Bill::Spend;
+            row.title = QStringLiteral("Food");
+            row.subtitle = remark;
+            row.dateText = QStringLiteral("2026-10-28 ");
+            row.moneyText = QStringLiteral("-255.77");
+            row.moneyText2 = c.account;
+            row.imageUrl = c.image ? QStringLiteral(":/missing.png") : QString();
+            row.otherUser = c.otherUser;
+            row.flagLabel = c.flag;
+            TextRecorder device(QSize(width, billRowHeight(row, style)));
+            {
+                QPainter p(&device);
+                BillRowTextCache texts;
+                paintBillRow(p, QRect(0, 0, width, billRowHeight(row, style)), row, style, texts);
+            }
+            QString drawn;
+            for (const QString &t : device.texts)
+                if (t.startsWith(QStringLiteral("sh")))
+                    drawn = t;
+            EXPECT_EQ(drawn, remark) << device.texts.join(" | ").toStdString();
+        }
+    }
+}

@@ -2,6 +2,7 @@
 #include "book/book_manager.h"
 #include "common/deploy/deploy_settings.h"
 #include "common/records/record_services.h"
+#include "core/core/l10n/text_state_guard.h"
 #include "core/core/snyc/sync_fixture.h"
 #include "core/functions.h"
 #include "core/home_page/home_data_provider.h"
@@ -9,9 +10,11 @@
 #include "core/routes/route_names.h"
 #include "core/startup/service_wiring.h"
 #include "database/book_dao.h"
+#include "generated/l10n/s.h"
 #include "peer/import_peer.h"
 #include "peer/storage_peer.h"
 #include "support/bill_rows.h"
+#include "support/import_column_words.h"
 #include "ui/bill/list/pack/bill_list_by_pack_page.h"
 #include "ui/billlist/bill_list_model.h"
 #include "ui/common/empty/empty_list_hint_widget.h"
@@ -34,6 +37,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 
@@ -158,6 +162,33 @@ protected:
     std::optional<QString> chosen;
     QStringList shown;
 };
+
+// Before a file is chosen the page names the columns the importer reads, in
+// the words of each catalogue language, wrapped inside the page.
+TEST_F(ImportPageFlowTest, BeforeAFileThePageNamesTheColumnsItReads)
+{
+    TextStateGuard texts;
+    for (const ImportColumnWords &w : importColumnWords()) {
+        SCOPED_TRACE(std::string(w.language) + "_" + w.country);
+        S::load(AppLocale::of(w.language, QString::fromLatin1(w.country)));
+        NamedRoutes::push(Routes::kImport, {}, nav);
+        QPointer<ImportPage> page;
+        ASSERT_TRUE(waitFor([&] { return (page = topPage<ImportPage>()) != nullptr; }));
+        pumpEvents(5);
+        auto *hint = page->findChild<QLabel *>(QStringLiteral("import_columns_hint"));
+        ASSERT_TRUE(hint);
+        EXPECT_TRUE(hint->isVisibleTo(page));
+        EXPECT_FALSE(page->file().has_value());
+        for (const QString &word : w.columns + w.types)
+            EXPECT_TRUE(hint->text().contains(word)) << word.toStdString();
+        const QRect shown(hint->mapTo(page, QPoint(0, 0)), hint->size());
+        EXPECT_TRUE(page->rect().contains(shown)) << "the whole hint inside the page";
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+        saveShot(host.get(), QStringLiteral("import_columns_%1_%2.png").arg(w.language, w.country));
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return !page; }));
+    }
+}
 
 // Offline the source sheet says that no server answers instead of standing
 // empty, and its retry lists the sources once the server answers.

@@ -4,6 +4,7 @@
 #include "common/deploy/deploy_settings.h"
 #include "common/records/record_services.h"
 #include "core/config/image_host_config.h"
+#include "core/core/l10n/text_state_guard.h"
 #include "core/functions.h"
 #include "core/homeactive/home_activity_provider.h"
 #include "core/kv/kv.h"
@@ -17,7 +18,9 @@
 #include "ui/imagecrop/image_crop_page.h"
 #include "ui/login/avatar_change_widget.h"
 #include "ui/login/location_widget.h"
+#include "ui/login/login_input_box.h"
 #include "ui/login/login_page_v2.h"
+#include "ui/login/register_verify_page_v2.h"
 #include "ui/login/welcome_page_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
@@ -196,6 +199,59 @@ TEST_F(LoginWidgetsTest, ThePasswordSpacesTheTypedLettersButNotItsPlaceholder)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(edit->font().letterSpacing(), 0) << "emptied, the placeholder shows plain again";
+}
+
+// A field's hint is never cut in English: on a narrow page the text button
+// at its end ("Forget Password?", "Get Code") stands under the box, on a wide
+// one beside the hint, and it keeps being shown or hidden as the page says.
+TEST_F(LoginWidgetsTest, AFieldsHintIsShownWholeAtEveryWidth)
+{
+    TextStateGuard texts;
+    S::load(AppLocale::of("en", QStringLiteral("US")));
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> page;
+        const char *field;
+        const char *button;
+    };
+    const Case cases[] = {
+        { "sign-in", [] { return new LoginPageV2; }, "login_password_input", "login_forget_pwd" },
+        { "registration", [] { return new RegisterVerifyPageV2(0); }, "verify_code_input",
+            "verify_get_code_button" },
+    };
+    for (const Case &c : cases) {
+        for (const int width : { 400, 480, 1000 }) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(width));
+            host->resize(width, 800);
+            nav->setGeometry(host->rect());
+            QWidget *page = c.page();
+            nav->pushPage(page, QStringLiteral("page"));
+            pumpEvents(20);
+            auto *edit = page->findChild<QLineEdit *>(QString::fromLatin1(c.field));
+            LoginInputBox *box = nullptr;
+            for (LoginInputBox *b : page->findChildren<LoginInputBox *>())
+                box = b->edit() == edit ? b : box;
+            auto *button = page->findChild<QWidget *>(QString::fromLatin1(c.button));
+            ASSERT_TRUE(edit && box && button);
+            const int hint = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
+            EXPECT_LE(hint, edit->contentsRect().width() - 4) << edit->width();
+            EXPECT_TRUE(button->isVisibleTo(page));
+            const QRect at(button->mapTo(page, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(page->rect().contains(at));
+            EXPECT_FALSE(at.intersects(QRect(edit->mapTo(page, QPoint(0, 0)), edit->size())));
+            if (width >= 1000) {
+                EXPECT_TRUE(box->trailingInBox()) << "room enough beside the hint";
+            }
+            // Only the button of the views that take turns there shows.
+            int shown = 0;
+            for (QWidget *w : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                shown += w != button && w->parentWidget() == box && w->isVisibleTo(box)
+                    && !w->findChild<QLineEdit *>() && !w->layout();
+            EXPECT_EQ(shown, 0);
+            nav->pop();
+            pumpEvents(20);
+        }
+    }
 }
 
 TEST_F(LoginWidgetsTest, CropPageRefusesTheFirstZoomAndCropsOncePerHalfSecond)

@@ -6,12 +6,15 @@
 #include "ui/billlist/bill_item_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/tags/select/select_tags_list_tile.h"
+#include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/widget/image/image_panel_widget.h"
 #include "utils/money/dv_money_formatter.h"
 
 #include <QLabel>
 #include <QLineEdit>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,53 @@ TEST_F(RefundSubmitPageTest, AnEditShowsItsSourceAsABillRowAndKeepsItsTagsAndIma
     const Json v = parseJsonOrDiscarded(sent.formField(QStringLiteral("v")));
     EXPECT_EQ(v["images"], Json::array({ "k1", "k2" }));
     EXPECT_EQ(v["tags"], Json::array({ "t1" }));
+}
+
+// The form looks like the app's other forms in either theme: every text in
+// the theme's family at one of its sizes, and the fields drawn on their row's
+// card, not as boxes of their own.
+TEST_F(RefundSubmitPageTest, TheFormTakesTheKitsTypeAndColoursInBothThemes)
+{
+    addAccount(1, 100);
+    const Bill source = stored(bill(10, Bill::Spend, 100, 1000, 1));
+    for (const QString &themeId : { kThemeIdLight, kThemeIdDark }) {
+        SCOPED_TRACE(themeId.toStdString());
+        ThemeState::instance().setThemeId(themeId);
+        auto *page = new RefundSubmitPage(source, std::nullopt);
+        nav->pushPage(page, Routes::kRefundSubmit);
+        ASSERT_TRUE(waitFor([&] { return page->state().account.has_value(); }));
+        pumpEvents(5);
+        const AppTheme &theme = currentTheme();
+        std::set<int> sizes;
+        for (int r = 0; r < int(TextRole::Count); ++r)
+            sizes.insert(theme.font(TextRole(r)).pixelSize());
+        QList<QWidget *> texts;
+        for (QLabel *l : page->findChildren<QLabel *>())
+            texts << l;
+        for (QLineEdit *e : page->findChildren<QLineEdit *>())
+            texts << e;
+        for (QWidget *w : texts) {
+            if (!w->isVisibleTo(page) || page->sourceRow()->isAncestorOf(w))
+                continue;
+            const QString name = w->objectName() + QLatin1Char(' ') + w->property("text").toString();
+            EXPECT_EQ(w->font().families(), appFontFamilies()) << name.toStdString();
+            EXPECT_TRUE(sizes.count(w->font().pixelSize()))
+                << name.toStdString() << " " << w->font().pixelSize();
+        }
+        // Beside an empty field's hint the row's card shows through.
+        const QImage shown = page->grab().toImage();
+        for (QLineEdit *field : { page->amountInput(), page->remarkInput() }) {
+            const QPoint at = field->mapTo(page, QPoint(2, field->height() / 2)) * shown.devicePixelRatio();
+            EXPECT_EQ(shown.pixelColor(at).rgb(), theme.color(ColorRole::Card).rgb())
+                << field->objectName().toStdString();
+        }
+        if (const QByteArray dir = qgetenv("DOVANE_SHOT_DIR"); !dir.isEmpty())
+            host->grab().save(QString::fromUtf8(dir) + QStringLiteral("/refund_form_%1.png").arg(themeId));
+        QPointer<RefundSubmitPage> held = page;
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return !held; }));
+    }
+    ThemeState::instance().setThemeId(kThemeIdLight);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "bean/book.h"
 #include "book/book_manager.h"
+#include "core/async/fire_and_forget.h"
 #include "core/image/network_image_cache.h"
 #include "core/session/session_context.h"
 #include "generated/l10n/s.h"
@@ -11,11 +12,13 @@
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/activity_indicator.h"
+#include "ui/widget/image/image_decode.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace {
 constexpr double kRatio = 347.0 / 140.0;
@@ -239,17 +242,30 @@ void MainHeaderWidget::loadPicture()
     if (cover != _pictureUrl)
         _picture = {};
     _pictureUrl = cover;
+    if (!_picture.isNull() || _decodingUrl == cover)
+        return;
     auto &cache = NetworkImageCache::instance();
-    if (const auto bytes = cache.cached(cover)) {
-        QImage img = QImage::fromData(*bytes);
-        // Decoded once at the width the card is drawn at most.
-        if (!img.isNull() && img.width() > 1000)
-            img = img.scaledToWidth(1000, Qt::SmoothTransformation);
-        _picture = img;
-        update();
-    } else if (NetworkImageCache::isFetchable(cover)) {
+    if (const auto bytes = cache.cached(cover))
+        fireAndForget(decodePicture(cover, *bytes), "MainHeaderWidget.decode");
+    else if (NetworkImageCache::isFetchable(cover))
         cache.request(cover);
-    }
+}
+
+QCoro::Task<> MainHeaderWidget::decodePicture(QString url, QByteArray bytes)
+{
+    QPointer<MainHeaderWidget> self = this;
+    _decodingUrl = url;
+    // Decoded once, on a worker, at the width the card is drawn at most.
+    QImage img = co_await decodeImageBytes(std::move(bytes), 1000);
+    if (!self)
+        co_return;
+    if (_decodingUrl == url)
+        _decodingUrl.clear();
+    // A cover changed meanwhile keeps its own picture.
+    if (url != _pictureUrl)
+        co_return;
+    _picture = std::move(img);
+    update();
 }
 
 void MainHeaderWidget::layoutEntry()

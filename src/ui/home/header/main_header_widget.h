@@ -4,6 +4,7 @@
 #include "core/home_page/main_header_rules.h"
 #include "ui/base/base_state.h"
 
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -58,6 +59,7 @@ protected:
 private:
     void rebuild();
     void loadPicture();
+    QCoro::Task<> decodePicture(QString url, QByteArray bytes);
     void layoutEntry();
 
     std::shared_ptr<const HomePageDataList> _list;
@@ -70,6 +72,7 @@ private:
     int _previewMode = 2;
     QImage _picture;
     QString _pictureUrl;
+    QString _decodingUrl; // a decode of it is running on a worker
     DVTappable *_bookEntry = nullptr;
     QTimer _longPress;
 };

@@ -3,11 +3,17 @@
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
 #include <QImageReader>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+
 namespace {
+std::atomic<QThread *> lastDecodeThread { nullptr };
+
 QImage readImage(QImageReader &reader, int targetWidth)
 {
+    lastDecodeThread.store(QThread::currentThread());
     reader.setAutoTransform(true);
     if (targetWidth > 0) {
         const QSize natural = reader.size();
@@ -47,4 +53,22 @@ QCoro::Task<QImage> decodeImageBytes(QByteArray bytes, int targetWidth)
     if (bytes.isEmpty())
         co_return QImage();
     co_return co_await QtConcurrent::run(decodeBytes, bytes, targetWidth);
+}
+
+std::optional<QImage> decodeSmallImageNow(const QByteArray &bytes)
+{
+    constexpr qint64 kMaxPixels = 256 * 256;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)
+        return std::nullopt;
+    return readImage(reader, 0);
+}
+
+QThread *lastImageDecodeThread()
+{
+    return lastDecodeThread.load();
 }

@@ -1,10 +1,13 @@
 #include "ui/widget/image/network_image_wrapper.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/image/network_image_cache.h"
 #include "ui/base/icon_pixmap_cache.h"
+#include "ui/widget/image/image_decode.h"
 
 #include <QFile>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
@@ -47,13 +50,33 @@ void NetworkImageWrapper::reload()
 {
     _raster = QImage();
     _svg.reset();
+    const quint64 generation = ++_generation;
     if (const std::optional<QByteArray> data = bytes()) {
         const bool svg = _source == NetworkImageSource::assetSvg || _source == NetworkImageSource::networkSvg;
         if (svg)
             _svg = std::make_shared<QSvgRenderer>(*data);
-        else
-            _raster = QImage::fromData(*data);
+        else if (_source == NetworkImageSource::networkRaster) {
+            if (auto small = decodeSmallImageNow(*data))
+                _raster = std::move(*small);
+            else
+                fireAndForget(decodeRaster(*data, generation), "NetworkImageWrapper.decode");
+        } else
+            _raster = QImage::fromData(*data); // a small packaged picture
     }
+    updateGeometry();
+    update();
+}
+
+QCoro::Task<> NetworkImageWrapper::decodeRaster(QByteArray bytes, quint64 generation)
+{
+    QPointer<NetworkImageWrapper> self = this;
+    // A picture in a box of known width is kept at twice that (sharp on a
+    // high-density screen), not at its full size.
+    const int width = _width ? int(std::ceil(*_width * 2)) : 0;
+    QImage img = co_await decodeImageBytes(std::move(bytes), width);
+    if (!self || generation != _generation)
+        co_return;
+    _raster = std::move(img);
     updateGeometry();
     update();
 }

@@ -2,6 +2,7 @@
 
 #include "core/utils/network_image_source.h"
 
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QWidget>
 
@@ -43,8 +44,10 @@ protected:
 private:
     QSizeF naturalSize() const;
     std::optional<QByteArray> bytes() const;
-    // Decodes once per picture, not on every paint.
+    // Decodes once per picture, not on every paint; a downloaded raster on
+    // a worker, shown when it is back.
     void reload();
+    QCoro::Task<> decodeRaster(QByteArray bytes, quint64 generation);
 
     QString _url;
     NetworkImageSource _source;
@@ -53,4 +56,5 @@ private:
     BoxFit _fit;
     QImage _raster;
     std::shared_ptr<class QSvgRenderer> _svg;
+    quint64 _generation = 0; // of reload, so only the latest decode lands
 };

@@ -38,7 +38,7 @@ TEST(STest, CurrentBeforeAnyLoadIsAnError)
 TEST(STest, KeySetAndArgumentCounts)
 {
     const MessageTables &t = S::tables();
-    EXPECT_EQ(S::keyCount, 2414);
+    EXPECT_EQ(S::keyCount, 2415);
     int parameterised = 0;
     for (int i = 0; i < t.keyCount; ++i)
         parameterised += t.argCounts[i] > 0;
@@ -192,6 +192,7 @@ TEST(STest, TextsAreKeptByteForByte)
         { "en", {}, &S::theme_id_white, "Light" },
         { "en", {}, &S::only_ios_support_auth_prefix, "Currently only iOS / Mac devices support" },
         { "en", {}, &S::import_preview_bill_count_more_prefix, "Only" },
+        { "en", {}, &S::main_budget_entry, "Show budget on the home page" },
         { "zh", QString("TW"), &S::asset_group_too_long, QStringLiteral("分組名稱不能超過32個字元") },
         { "zh", QString("HK"), &S::asset_group_too_long, QStringLiteral("分組名稱不能超過32個字符") },
         { "zh", QString("TW"), &S::dovane_auto_ai_matching_data_content2,

@@ -11,9 +11,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -70,6 +72,12 @@ constexpr auto kCheckpointEvery = std::chrono::milliseconds(500);
 // The advisory lock a server holds on its PostgreSQL database, in the
 // two-key space, apart from the one-key locks requests take on ids.
 constexpr int kOneServerLock[2] = { 0x646f76, 0x616e65 }; // "dovane"
+// Every commit that wrote holds this one shared; a server that has just
+// taken the one-server lock takes it alone once, and so waits out the
+// commits of a server that held the database before it.
+constexpr int kCommitFence[2] = { 0x646f76, 0x636f6d }; // "dov" "com"
+// What a commit refused by the fence says (in the database's error).
+constexpr const char *kLockLost = "this server no longer holds its database lock";
 
 // A null text is an empty one; only an empty QVariant binds NULL.
 QVariant bindable(const QVariant &v)
@@ -99,6 +107,23 @@ QSqlQuery runOnce(QSqlDatabase &db, const QString &sql, const QVariantList &bind
     if (!q.exec())
         failed("exec", q, sql);
     return q;
+}
+
+// The commit of a write on PostgreSQL, in one round trip: it fails unless
+// the session `holder` holds the one-server lock when it runs. The fence is
+// taken before the look, and kept to the end of the commit.
+QString fencedCommit(int holder)
+{
+    return QStringLiteral("SELECT CAST(CASE WHEN EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = "
+                          "'advisory' AND l.classid = %1 AND l.objid = %2 AND l.objsubid = 2 AND l.granted "
+                          "AND l.pid = f.holder) THEN '1' ELSE '%3' END AS INTEGER) FROM (SELECT "
+                          "pg_advisory_xact_lock_shared(%4, %5), %6 AS holder OFFSET 0) f; COMMIT")
+        .arg(kOneServerLock[0])
+        .arg(kOneServerLock[1])
+        .arg(QLatin1String(kLockLost))
+        .arg(kCommitFence[0])
+        .arg(kCommitFence[1])
+        .arg(holder);
 }
 
 void plainExec(QSqlDatabase &db, const QString &sql)
@@ -204,6 +229,13 @@ std::optional<Row> Sql::one(const QString &sql, const QVariantList &binds)
 
 int Sql::exec(const QString &sql, const QVariantList &binds)
 {
+    // A write of its own commits as a transaction's do: only while this
+    // server holds its PostgreSQL database.
+    if (_postgres && _store && !_atEnd) {
+        int changed = 0;
+        _store->transaction(Store::Kind::Write, [&](Sql &t) { changed = t.exec(sql, binds); });
+        return changed;
+    }
     _wrote = true;
     int changed = 0;
     run(sql, binds, [&](QSqlQuery &q) { changed = q.numRowsAffected(); });
@@ -400,6 +432,17 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         return _why;
     }
+    // The session that holds the one-server lock; 0 while none does.
+    int holder() const { return _holder.load(); }
+    // A commit found the lock gone: look now rather than at the next round.
+    void recheck()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _recheck = true;
+        }
+        _wake.notify_all();
+    }
 
 private:
     void run()
@@ -414,6 +457,7 @@ private:
                 QString why;
                 if (held && !Store::alive(db)) {
                     held = false;
+                    _holder = 0;
                     ServerLog::warn(
                         QStringLiteral("the connection holding this server's database lock was lost; "
                                        "writes are refused until it is held again"));
@@ -434,10 +478,31 @@ private:
                         if (!held)
                             why = QStringLiteral("another dovane-server is using this database");
                     }
+                    int pid = 0;
+                    if (held) {
+                        // Commits of a server that held the database until
+                        // now end before this one writes: each holds the
+                        // fence shared until it is done.
+                        QSqlQuery q(db);
+                        held = q.exec(QStringLiteral("SELECT pg_backend_pid(), pg_advisory_lock(%1, %2)")
+                                          .arg(kCommitFence[0])
+                                          .arg(kCommitFence[1]))
+                            && q.next();
+                        pid = held ? q.value(0).toInt() : 0;
+                        held = held && pid != 0
+                            && q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)")
+                                          .arg(kCommitFence[0])
+                                          .arg(kCommitFence[1]))
+                            && q.next() && q.value(0).toBool();
+                        if (!held)
+                            why = QStringLiteral("the database cannot be reached: %1")
+                                      .arg(q.lastError().text());
+                    }
                     if (held) {
                         std::lock_guard<std::mutex> sequences(_store._sequencesMutex);
                         for (auto &[n, seq] : _store._sequences)
                             seq->relearn();
+                        _holder = pid;
                     }
                 }
                 lock.lock();
@@ -451,9 +516,12 @@ private:
                 }
                 _tried = true;
                 _wake.notify_all();
-                _wake.wait_for(lock, std::chrono::milliseconds(held ? 250 : 500), [this] { return _stop; });
+                _wake.wait_for(
+                    lock, std::chrono::milliseconds(held ? 250 : 500), [this] { return _stop || _recheck; });
+                _recheck = false;
             }
             lock.unlock();
+            _holder = 0;
             if (held) {
                 QSqlQuery q(db);
                 q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)")
@@ -471,7 +539,9 @@ private:
     std::condition_variable _wake;
     bool _stop = false;
     bool _tried = false;
+    bool _recheck = false;
     QString _why = QStringLiteral("not yet held");
+    std::atomic<int> _holder { 0 };
     std::thread _thread; // last: starts once the rest is ready
 };
 
@@ -664,14 +734,24 @@ void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, bo
     }
     // A commit whose answer was lost may have been made: never run again.
     *wrote = true;
+    // On PostgreSQL a write commits only while this server's lock session
+    // still holds the one-server lock, proven inside the transaction: the
+    // check and the commit go together, under the fence a server that takes
+    // the lock next waits for.
+    const bool fenced = _lockKeeper && (kind == Kind::Write || sql._wrote);
     try {
-        plainExec(db, QStringLiteral("COMMIT"));
+        plainExec(db, fenced ? fencedCommit(_lockKeeper->holder()) : QStringLiteral("COMMIT"));
         if (immediate && _checkpointer)
             _checkpointer->committed();
-    } catch (...) {
+    } catch (const StoreError &e) {
         // A failed commit on PostgreSQL leaves the transaction to close.
         QSqlQuery q(db);
         q.exec(QStringLiteral("ROLLBACK"));
+        if (fenced) {
+            _lockKeeper->recheck();
+            if (std::string_view(e.what()).find(kLockLost) != std::string_view::npos)
+                throw StoreError(std::string("writes refused: ") + kLockLost);
+        }
         throw;
     }
 }

@@ -2,6 +2,7 @@
 #include "server/shelf_test_support.h"
 #include "support/await.h"
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -151,6 +152,8 @@ public:
         return q.exec(sql);
     }
     bool yes(const QString &sql) const { return value(sql) == QLatin1String("true"); }
+    // Lets go of every advisory lock of this session.
+    void unlockAll() const { ok(QStringLiteral("SELECT pg_advisory_unlock_all()")); }
     int count(const QString &sql) const { return value(sql).toInt(); }
 
 private:
@@ -190,19 +193,35 @@ TEST(StoreRestartTest, AServerThatLostItsLockCommitsNoWriteUntilItHoldsItAgain)
     ASSERT_TRUE(other.ok(QStringLiteral("SELECT pg_advisory_lock(501)")));
     std::atomic<int> inFlight { 0 };
     std::thread pusher([&] { inFlight = pushOne(ann, 501); });
+    // Also when the test stops early: the push goes on once the lock is free.
+    const auto joinPusher = qScopeGuard([&] {
+        other.unlockAll();
+        if (pusher.joinable())
+            pusher.join();
+    });
     EXPECT_TRUE(pollUntil([&] {
         return other.count(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
                                           "NOT granted AND classid = 0 AND objid = 501 AND objsubid = 1"))
             == 1;
     }));
 
-    const QString keeper = other.value(
-        QStringLiteral("SELECT pid FROM pg_locks WHERE locktype = 'advisory' "
-                       "AND granted AND classid = 6582134 AND objid = 6385253 AND objsubid = 2"));
-    ASSERT_FALSE(keeper.isEmpty());
-    ASSERT_TRUE(other.yes(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(keeper)));
-    ASSERT_TRUE(other.yes(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kOneServerKey)))
-        << "the lock was free the moment its session ended";
+    // The lock's session ends, and this session takes the lock the moment it
+    // is free, spinning inside one statement; should the server's keeper
+    // take it back first, its session ends once more.
+    bool taken = false;
+    for (int round = 0; round < 20 && !taken; ++round) {
+        const QString keeper = other.value(
+            QStringLiteral("SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
+                           "classid = 6582134 AND objid = 6385253 AND objsubid = 2"));
+        if (keeper.isEmpty())
+            continue;
+        taken = other.yes(QStringLiteral(
+            "SELECT CASE WHEN pg_terminate_backend(%1) THEN (WITH RECURSIVE t(got) AS (SELECT false UNION "
+            "ALL SELECT pg_try_advisory_lock(%2) FROM t WHERE NOT got AND clock_timestamp() < "
+            "statement_timestamp() + interval '2 s') SELECT bool_or(got) FROM t) END")
+                              .arg(keeper, kOneServerKey));
+    }
+    ASSERT_TRUE(taken) << "the lock, the moment its session ended";
 
     EXPECT_NE(pushOne(ann, 502), 200) << "a write sent right after";
     ASSERT_TRUE(other.yes(QStringLiteral("SELECT pg_advisory_unlock(501)")));
@@ -234,6 +253,11 @@ TEST(StoreRestartTest, AServerTakingTheLockWaitsForTheCommitsOfTheServerBefore)
     std::thread starting([&] {
         ok = fixture.start();
         started = true;
+    });
+    const auto joinStarting = qScopeGuard([&] {
+        before.unlockAll();
+        if (starting.joinable())
+            starting.join();
     });
     // It has the lock and waits at the fence, and has written nothing.
     EXPECT_TRUE(pollUntil([&] {

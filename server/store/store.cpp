@@ -275,7 +275,8 @@ void OrderedSequence::learn(Sql &sql)
     _handedOut = r->value(QStringLiteral("is_called")).toBool() ? last : last - 1;
 }
 
-std::vector<qint64> OrderedSequence::take(Sql &sql, qint64 count)
+std::vector<qint64> OrderedSequence::take(
+    Sql &sql, qint64 count, const QString &first, const QVariantList &firstValues)
 {
     std::multiset<qint64>::iterator slot;
     {
@@ -292,8 +293,12 @@ std::vector<qint64> OrderedSequence::take(Sql &sql, qint64 count)
     };
     std::vector<qint64> got;
     try {
-        sql.each(QStringLiteral("SELECT nextval('") + _name + QStringLiteral("') FROM generate_series(1, ?)"),
-            { count }, [&got](const QSqlQuery &q) { got.push_back(q.value(0).toLongLong()); });
+        QVariantList values = firstValues;
+        values << count;
+        sql.each(QStringLiteral("SELECT nextval('") + _name + QStringLiteral("') FROM ")
+                + (first.isEmpty() ? QString() : QStringLiteral("(") + first + QStringLiteral(") AS first, "))
+                + QStringLiteral("generate_series(1, ?)"),
+            values, [&got](const QSqlQuery &q) { got.push_back(q.value(0).toLongLong()); });
     } catch (...) {
         release(slot);
         throw;

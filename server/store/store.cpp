@@ -4,6 +4,7 @@
 #include "util/server_log.h"
 
 #include <QAtomicInteger>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -76,6 +78,10 @@ constexpr int kOneServerLock[2] = { 0x646f76, 0x616e65 }; // "dovane"
 // taken the one-server lock takes it alone once, and so waits out the
 // commits of a server that held the database before it.
 constexpr int kCommitFence[2] = { 0x646f76, 0x636f6d }; // "dov" "com"
+// The class of the key each lock session holds besides the one-server lock,
+// its own (the second half random), as long as it holds that lock: a commit
+// proves its server still holds the database by finding that key held.
+constexpr int kHolderKeyClass = 0x646f68; // "doh"
 // What a commit refused by the fence says (in the database's error).
 constexpr const char *kLockLost = "this server no longer holds its database lock";
 
@@ -110,20 +116,20 @@ QSqlQuery runOnce(QSqlDatabase &db, const QString &sql, const QVariantList &bind
 }
 
 // The commit of a write on PostgreSQL, in one round trip: it fails unless
-// the session `holder` holds the one-server lock when it runs. The fence is
-// taken before the look, and kept to the end of the commit.
-QString fencedCommit(int holder)
+// this server's lock session still holds its key `holderKey` (so the
+// one-server lock) when it runs. The fence is taken before the look and kept
+// to the end of the commit. Two lock operations: reading pg_locks instead
+// cost a millisecond a commit under load.
+QString fencedCommit(int holderKey)
 {
-    return QStringLiteral("SELECT CAST(CASE WHEN EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = "
-                          "'advisory' AND l.classid = %1 AND l.objid = %2 AND l.objsubid = 2 AND l.granted "
-                          "AND l.pid = f.holder) THEN '1' ELSE '%3' END AS INTEGER) FROM (SELECT "
-                          "pg_advisory_xact_lock_shared(%4, %5), %6 AS holder OFFSET 0) f; COMMIT")
-        .arg(kOneServerLock[0])
-        .arg(kOneServerLock[1])
+    return QStringLiteral("SELECT CAST(CASE WHEN pg_try_advisory_xact_lock_shared(%1, f.holder) THEN '%2' "
+                          "ELSE '1' END AS INTEGER) FROM (SELECT pg_advisory_xact_lock_shared(%3, %4), %5 AS "
+                          "holder OFFSET 0) f; COMMIT")
+        .arg(kHolderKeyClass)
         .arg(QLatin1String(kLockLost))
         .arg(kCommitFence[0])
         .arg(kCommitFence[1])
-        .arg(holder);
+        .arg(holderKey);
 }
 
 void plainExec(QSqlDatabase &db, const QString &sql)
@@ -437,8 +443,8 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         return _why;
     }
-    // The session that holds the one-server lock; 0 while none does.
-    int holder() const { return _holder.load(); }
+    // The key of the session that holds the one-server lock; 0 while none does.
+    int holderKey() const { return _holderKey.load(); }
     // A commit found the lock gone: look now rather than at the next round.
     void recheck()
     {
@@ -450,6 +456,57 @@ public:
     }
 
 private:
+    bool stopping() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _stop;
+    }
+
+    // Once the one-server lock is held: waits until no other session holds
+    // a holder key (one whose session ended and has not let go of all its
+    // locks yet: its server's commits would still find the key), takes a
+    // key of its own, and waits for the commits under way that found one
+    // (they hold the fence). Then this server's commits may find its key.
+    // 0 when the database failed meanwhile.
+    int takeHolderKey(QSqlDatabase &db)
+    {
+        QSqlQuery q(db);
+        for (;;) {
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                                       "classid = %1 AND objsubid = 2 AND database = (SELECT oid FROM "
+                                       "pg_database WHERE datname = current_database()) AND pid <> "
+                                       "pg_backend_pid()")
+                            .arg(kHolderKeyClass))
+                || !q.next())
+                return 0;
+            if (q.value(0).toInt() == 0)
+                break;
+            if (stopping())
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        int key = 0;
+        // Never the key of a session before: its server's commits look for it.
+        while (key == 0) {
+            const int tried = int(QRandomGenerator::system()->bounded(1, std::numeric_limits<int>::max()));
+            if (tried == _lastKey)
+                continue;
+            if (!q.exec(QStringLiteral("SELECT pg_try_advisory_lock(%1, %2)").arg(kHolderKeyClass).arg(tried))
+                || !q.next())
+                return 0;
+            if (q.value(0).toBool())
+                key = tried;
+        }
+        _lastKey = key;
+        if (!q.exec(
+                QStringLiteral("SELECT pg_advisory_lock(%1, %2)").arg(kCommitFence[0]).arg(kCommitFence[1]))
+            || !q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)")
+                           .arg(kCommitFence[0])
+                           .arg(kCommitFence[1])))
+            return 0;
+        return key;
+    }
+
     void run()
     {
         const QString name = QStringLiteral("dovane-lock-%1").arg(quintptr(this));
@@ -462,7 +519,7 @@ private:
                 QString why;
                 if (held && !Store::alive(db)) {
                     held = false;
-                    _holder = 0;
+                    _holderKey = 0;
                     ServerLog::warn(
                         QStringLiteral("the connection holding this server's database lock was lost; "
                                        "writes are refused until it is held again"));
@@ -483,31 +540,19 @@ private:
                         if (!held)
                             why = QStringLiteral("another dovane-server is using this database");
                     }
-                    int pid = 0;
+                    int key = 0;
                     if (held) {
-                        // Commits of a server that held the database until
-                        // now end before this one writes: each holds the
-                        // fence shared until it is done.
-                        QSqlQuery q(db);
-                        held = q.exec(QStringLiteral("SELECT pg_backend_pid(), pg_advisory_lock(%1, %2)")
-                                          .arg(kCommitFence[0])
-                                          .arg(kCommitFence[1]))
-                            && q.next();
-                        pid = held ? q.value(0).toInt() : 0;
-                        held = held && pid != 0
-                            && q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)")
-                                          .arg(kCommitFence[0])
-                                          .arg(kCommitFence[1]))
-                            && q.next() && q.value(0).toBool();
+                        key = takeHolderKey(db);
+                        held = key != 0;
                         if (!held)
                             why = QStringLiteral("the database cannot be reached: %1")
-                                      .arg(q.lastError().text());
+                                      .arg(db.lastError().text());
                     }
                     if (held) {
                         std::lock_guard<std::mutex> sequences(_store._sequencesMutex);
                         for (auto &[n, seq] : _store._sequences)
                             seq->relearn();
-                        _holder = pid;
+                        _holderKey = key;
                     }
                 }
                 lock.lock();
@@ -526,9 +571,11 @@ private:
                 _recheck = false;
             }
             lock.unlock();
-            _holder = 0;
+            const int key = _holderKey.exchange(0);
             if (held) {
+                // The key first: it is never held without the lock.
                 QSqlQuery q(db);
+                q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)").arg(kHolderKeyClass).arg(key));
                 q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)")
                            .arg(kOneServerLock[0])
                            .arg(kOneServerLock[1]));
@@ -546,7 +593,8 @@ private:
     bool _tried = false;
     bool _recheck = false;
     QString _why = QStringLiteral("not yet held");
-    std::atomic<int> _holder { 0 };
+    std::atomic<int> _holderKey { 0 };
+    int _lastKey = 0; // the keeper's thread only
     std::thread _thread; // last: starts once the rest is ready
 };
 
@@ -745,7 +793,7 @@ void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, bo
     // the lock next waits for.
     const bool fenced = _lockKeeper && (kind == Kind::Write || sql._wrote);
     try {
-        plainExec(db, fenced ? fencedCommit(_lockKeeper->holder()) : QStringLiteral("COMMIT"));
+        plainExec(db, fenced ? fencedCommit(_lockKeeper->holderKey()) : QStringLiteral("COMMIT"));
         if (immediate && _checkpointer)
             _checkpointer->committed();
     } catch (const StoreError &e) {

@@ -163,6 +163,11 @@ private:
 const QString kOneServerKey = QStringLiteral("6582134, 6385253"); // the server's lock, "dovane"
 const QString kFenceKey = QStringLiteral("6582134, 6516589"); // held shared by every commit that wrote
 
+// The advisory locks of the server's database (the cluster holds other
+// tests' databases and their servers' locks).
+const QString kHere = QStringLiteral(
+    "locktype = 'advisory' AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
+
 int pushOne(const ShelfUser &user, qint64 id)
 {
     const Json list = Json::array({ shelfBill(id, -1, 20) });
@@ -200,8 +205,9 @@ TEST(StoreRestartTest, AServerThatLostItsLockCommitsNoWriteUntilItHoldsItAgain)
             pusher.join();
     });
     EXPECT_TRUE(pollUntil([&] {
-        return other.count(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
-                                          "NOT granted AND classid = 0 AND objid = 501 AND objsubid = 1"))
+        return other.count(QStringLiteral("SELECT count(*) FROM pg_locks WHERE ") + kHere
+                   + QStringLiteral(" AND "
+                                    "NOT granted AND classid = 0 AND objid = 501 AND objsubid = 1"))
             == 1;
     }));
 
@@ -210,9 +216,9 @@ TEST(StoreRestartTest, AServerThatLostItsLockCommitsNoWriteUntilItHoldsItAgain)
     // take it back first, its session ends once more.
     bool taken = false;
     for (int round = 0; round < 20 && !taken; ++round) {
-        const QString keeper = other.value(
-            QStringLiteral("SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
-                           "classid = 6582134 AND objid = 6385253 AND objsubid = 2"));
+        const QString keeper = other.value(QStringLiteral("SELECT pid FROM pg_locks WHERE ") + kHere
+            + QStringLiteral(" AND granted AND "
+                             "classid = 6582134 AND objid = 6385253 AND objsubid = 2"));
         if (keeper.isEmpty())
             continue;
         taken = other.yes(QStringLiteral(
@@ -261,9 +267,10 @@ TEST(StoreRestartTest, AServerTakingTheLockWaitsForTheCommitsOfTheServerBefore)
     });
     // It has the lock and waits at the fence, and has written nothing.
     EXPECT_TRUE(pollUntil([&] {
-        return before.count(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
-                                           "NOT granted AND mode = 'ExclusiveLock' AND classid = 6582134 "
-                                           "AND objid = 6516589 AND objsubid = 2"))
+        return before.count(QStringLiteral("SELECT count(*) FROM pg_locks WHERE ") + kHere
+                   + QStringLiteral(" AND "
+                                    "NOT granted AND mode = 'ExclusiveLock' AND classid = 6582134 "
+                                    "AND objid = 6516589 AND objsubid = 2"))
             == 1;
     }));
     EXPECT_TRUE(

@@ -161,7 +161,10 @@ public:
         if (old && old->shelf != shelf)
             _gone[{ old->shelf, id }] = numbers.take();
         _gone[{ shelf, id }] = std::nullopt;
+        // Written again after a deletion in this request: the row is the
+        // last word (one statement writes each row once).
         _deletes.erase(id);
+        _deleteSeq.erase(id);
         const qint64 seq = numbers.take();
         _rows[id] = Written { shelf, bookId, userId, dumpJsonText(body), intOr(body, "updatetime", 0),
             intOr(body, "time", 0), intOr(body, "cateid", -1), seq, deleted, pushedBy };

@@ -49,6 +49,19 @@ void ChangeNumbers::reserve()
         _numbers.push_back(n);
 }
 
+void ChangeNumbers::reserveAfter(const QString &first, const QVariantList &firstValues)
+{
+    if (!_sql.postgres()) {
+        _sql.exec(first, firstValues);
+        reserve();
+        return;
+    }
+    std::vector<qint64> more = changeSequence(_sql).take(_sql, _block, first, firstValues);
+    _numbers.erase(_numbers.begin(), _numbers.begin() + qsizetype(_at));
+    _at = 0;
+    _numbers.insert(_numbers.end(), more.begin(), more.end());
+}
+
 std::vector<QVariantList> paddedIdLists(const std::vector<qint64> &ids)
 {
     std::vector<QVariantList> lists;
@@ -63,6 +76,17 @@ std::vector<QVariantList> paddedIdLists(const std::vector<qint64> &ids)
         lists.push_back(std::move(values));
     }
     return lists;
+}
+
+QString idArrayValue(const std::vector<qint64> &ids)
+{
+    QString out = QStringLiteral("{");
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        out += QString::number(ids[i]);
+    }
+    return out + QLatin1Char('}');
 }
 
 QString placeholders(size_t n)

@@ -38,6 +38,9 @@ public:
     // Takes the block now, before the request reads what it is about to
     // change: on SQLite that locks the counter first.
     void reserve();
+    // PostgreSQL: runs `first` (one row) and takes the block after it, in
+    // one statement; a round trip less for a request that locks first.
+    void reserveAfter(const QString &first, const QVariantList &firstValues);
 
 private:
     Sql &_sql;
@@ -60,6 +63,9 @@ template<class Run> void forEachRun(size_t count, Run &&run)
 // id to a power of two, for statements where an id named twice changes
 // nothing: a few texts again.
 std::vector<QVariantList> paddedIdLists(const std::vector<qint64> &ids);
+// PostgreSQL: the ids as one array value, "{1,2,3}", bound as
+// "?::bigint[]": one text for any number of ids, and one value to send.
+QString idArrayValue(const std::vector<qint64> &ids);
 // "?,?,?" for n values; "(?,?),(?,?)" for rows of values.
 QString placeholders(size_t n);
 QString rowPlaceholders(int columns, size_t rows);

@@ -73,6 +73,12 @@ Json idArray(const std::vector<qint64> &ids)
 // each departure's, and written in a few statements at the end instead of
 // several per bill. The rows it reads are read at once the same way.
 class PushWrites {
+    static inline const QString kUpsertBill = QStringLiteral(
+        " ON CONFLICT (id) DO UPDATE SET shelf = excluded.shelf, bookid = excluded.bookid, userid = "
+        "excluded.userid, body = excluded.body, updatetime = excluded.updatetime, time = excluded.time, "
+        "cateid = excluded.cateid, seq = excluded.seq, deleted = excluded.deleted, changed_at = "
+        "excluded.changed_at, pushed_by = excluded.pushed_by");
+
 public:
     PushWrites(Sql &db, qint64 now)
         : _db(db)
@@ -87,18 +93,26 @@ public:
     {
         for (qint64 id : ids)
             _stored.emplace(id, std::nullopt);
+        const auto read = [this](const QSqlQuery &q) {
+            const qint64 id = q.value(0).toLongLong();
+            _stored[id] = Stored { q.value(1).toString(), q.value(2).toString(), q.value(3).toLongLong(),
+                q.value(4).toInt() != 0, q.value(5).toLongLong(), q.value(6).toLongLong(),
+                q.value(7).toString() };
+            if (!q.value(8).isNull())
+                _bodies[id] = q.value(8).toString();
+        };
+        const QString select
+            = QStringLiteral("SELECT id, shelf, userid, updatetime, deleted, bookid, seq, "
+                             "pushed_by, CASE WHEN deleted = 0 THEN body END FROM sync_bill ");
+        if (_db.postgres()) {
+            if (!ids.empty())
+                _db.each(select + QStringLiteral("WHERE id = ANY(?::bigint[])"), { idArrayValue(ids) }, read);
+            return;
+        }
         for (const QVariantList &values : paddedIdLists(ids))
-            _db.each(QStringLiteral("SELECT id, shelf, userid, updatetime, deleted, bookid, seq, pushed_by, "
-                                    "CASE WHEN deleted = 0 THEN body END FROM sync_bill WHERE id IN (")
-                    + placeholders(size_t(values.size())) + QLatin1Char(')'),
-                values, [this](const QSqlQuery &q) {
-                    const qint64 id = q.value(0).toLongLong();
-                    _stored[id] = Stored { q.value(1).toString(), q.value(2).toString(),
-                        q.value(3).toLongLong(), q.value(4).toInt() != 0, q.value(5).toLongLong(),
-                        q.value(6).toLongLong(), q.value(7).toString() };
-                    if (!q.value(8).isNull())
-                        _bodies[id] = q.value(8).toString();
-                });
+            _db.each(select + QStringLiteral("WHERE id IN (") + placeholders(size_t(values.size()))
+                    + QLatin1Char(')'),
+                values, read);
     }
 
     // The bill as stored, with this request's changes.
@@ -147,7 +161,10 @@ public:
         if (old && old->shelf != shelf)
             _gone[{ old->shelf, id }] = numbers.take();
         _gone[{ shelf, id }] = std::nullopt;
+        // Written again after a deletion in this request: the row is the
+        // last word (one statement writes each row once).
         _deletes.erase(id);
+        _deleteSeq.erase(id);
         const qint64 seq = numbers.take();
         _rows[id] = Written { shelf, bookId, userId, dumpJsonText(body), intOr(body, "updatetime", 0),
             intOr(body, "time", 0), intOr(body, "cateid", -1), seq, deleted, pushedBy };
@@ -177,7 +194,29 @@ public:
     // The highest change number written for a device's push; 0 when none.
     qint64 pushedUpTo() const { return _pushedUpTo; }
 
-    void flush()
+    // A statement of the caller's that goes with the last writes: on
+    // PostgreSQL in the same statement, one round trip for all.
+    struct Also {
+        QString sql;
+        QVariantList values;
+    };
+
+    void flush(const std::optional<Also> &also = std::nullopt)
+    {
+        if (_db.postgres())
+            flushPostgres(also);
+        else
+            flushSqlite(also);
+        _rows.clear();
+        _deletes.clear();
+        _deleteSeq.clear();
+        _stored.clear();
+        _bodies.clear();
+        _gone.clear();
+    }
+
+private:
+    void flushSqlite(const std::optional<Also> &also)
     {
         flushGone();
         std::vector<std::pair<qint64, const Written *>> rows;
@@ -194,12 +233,7 @@ public:
             _db.exec(
                 QStringLiteral("INSERT INTO sync_bill (id, shelf, bookid, userid, body, updatetime, time, "
                                "cateid, seq, deleted, changed_at, pushed_by) VALUES ")
-                    + rowPlaceholders(12, n)
-                    + QStringLiteral(" ON CONFLICT (id) DO UPDATE SET shelf = excluded.shelf, bookid = "
-                                     "excluded.bookid, userid = excluded.userid, body = excluded.body, "
-                                     "updatetime = excluded.updatetime, time = excluded.time, cateid = "
-                                     "excluded.cateid, seq = excluded.seq, deleted = excluded.deleted, "
-                                     "changed_at = excluded.changed_at, pushed_by = excluded.pushed_by"),
+                    + rowPlaceholders(12, n) + kUpsertBill,
                 v);
         });
         for (const auto &[id, seq] : _deleteSeq) {
@@ -209,14 +243,81 @@ public:
                     "UPDATE sync_bill SET deleted = 1, seq = ?, changed_at = ?, pushed_by = ? WHERE id = ?"),
                 { seq, _now, by.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(by), id });
         }
-        _rows.clear();
-        _deletes.clear();
-        _deleteSeq.clear();
-        _stored.clear();
-        _bodies.clear();
+        if (also)
+            _db.exec(also->sql, also->values);
     }
 
-private:
+    // One statement for the request's writes, its lists each in one value
+    // (so one text, prepared once, whatever their lengths); each round trip
+    // is a wait for the database under load. The steps touch different
+    // rows, as the statements of one need.
+    void flushPostgres(const std::optional<Also> &also)
+    {
+        const auto textOrNull = [](const QString &t) { return t.isEmpty() ? Json(nullptr) : Json(toStd(t)); };
+        QStringList steps;
+        QVariantList values;
+        std::map<QString, std::vector<qint64>> byShelf;
+        Json kept = Json::array();
+        for (const auto &[key, seq] : _gone) {
+            byShelf[key.first].push_back(key.second);
+            if (seq)
+                kept.push_back(Json { { "shelf", toStd(key.first) }, { "id", key.second }, { "seq", *seq },
+                    { "changed_at", _now } });
+        }
+        for (const auto &[shelf, ids] : byShelf) {
+            steps << QStringLiteral("DELETE FROM sync_gone WHERE shelf = ? AND id = ANY(?::bigint[])");
+            values << shelf << idArrayValue(ids);
+        }
+        if (!_deleteSeq.empty()) {
+            Json list = Json::array();
+            for (const auto &[id, seq] : _deleteSeq) {
+                const auto d = _deletes.find(id);
+                list.push_back(Json { { "id", id }, { "seq", seq },
+                    { "pushed_by", textOrNull(d != _deletes.end() ? d->second.pushedBy : QString()) } });
+            }
+            steps << QStringLiteral(
+                "UPDATE sync_bill SET deleted = 1, seq = r.seq, changed_at = ?, pushed_by = "
+                "r.pushed_by FROM json_to_recordset(?::json) AS r(id BIGINT, seq BIGINT, "
+                "pushed_by TEXT) WHERE sync_bill.id = r.id");
+            values << _now << dumpJsonText(list);
+        }
+        if (also) {
+            steps << also->sql;
+            values << also->values;
+        }
+        QString last = QStringLiteral("SELECT 1");
+        if (!_rows.empty()) {
+            Json list = Json::array();
+            for (const auto &[id, w] : _rows)
+                list.push_back(Json { { "id", id }, { "shelf", toStd(w.shelf) }, { "bookid", w.bookId },
+                    { "userid", toStd(w.userId) }, { "body", toStd(w.body) }, { "updatetime", w.updatetime },
+                    { "time", w.time }, { "cateid", w.cateid }, { "seq", w.seq },
+                    { "deleted", w.deleted ? 1 : 0 }, { "changed_at", _now },
+                    { "pushed_by", textOrNull(w.pushedBy) } });
+            last = QStringLiteral(
+                       "INSERT INTO sync_bill (id, shelf, bookid, userid, body, updatetime, time, "
+                       "cateid, seq, deleted, changed_at, pushed_by) SELECT * FROM "
+                       "json_to_recordset(?::json) AS r(id BIGINT, shelf TEXT, bookid BIGINT, userid "
+                       "TEXT, body TEXT, updatetime BIGINT, time BIGINT, cateid BIGINT, seq BIGINT, "
+                       "deleted INTEGER, changed_at BIGINT, pushed_by TEXT)")
+                + kUpsertBill;
+            values << dumpJsonText(list);
+        } else if (steps.isEmpty()) {
+            return;
+        }
+        QString sql;
+        for (qsizetype i = 0; i < steps.size(); ++i)
+            sql += (i == 0 ? QStringLiteral("WITH ") : QStringLiteral(", "))
+                + QStringLiteral("w%1 AS (").arg(i) + steps[i] + QLatin1Char(')');
+        _db.exec(sql + (sql.isEmpty() ? QString() : QStringLiteral(" ")) + last, values);
+        // After the departures' deletion: a statement changes a row once.
+        if (!kept.empty())
+            _db.exec(QStringLiteral("INSERT INTO sync_gone (shelf, id, seq, changed_at) SELECT * FROM "
+                                    "json_to_recordset(?::json) AS r(shelf TEXT, id BIGINT, seq BIGINT, "
+                                    "changed_at BIGINT)"),
+                { dumpJsonText(kept) });
+    }
+
     struct Written {
         QString shelf;
         qint64 bookId = -1;
@@ -566,13 +667,11 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
     // ascending order so two pushes never wait for each other both ways.
     // A move takes two numbers.
     ChangeNumbers numbers(db, qint64(2 * readable.size() + deleted.size()));
-    if (db.postgres())
-        for (const QVariantList &values : paddedIdLists(ids)) {
-            QStringList locks;
-            for (qsizetype i = 0; i < values.size(); ++i)
-                locks << QStringLiteral("pg_advisory_xact_lock(?)");
-            db.exec(QStringLiteral("SELECT ") + locks.join(QLatin1Char(',')), values);
-        }
+    // On PostgreSQL the numbers come in the same statement, once the locks are held.
+    if (db.postgres() && !ids.empty())
+        numbers.reserveAfter(QStringLiteral("SELECT count(pg_advisory_xact_lock(x)) FROM (SELECT x FROM "
+                                            "unnest(?::bigint[]) AS x ORDER BY x OFFSET 0) AS ascending"),
+            { idArrayValue(ids) });
     else if (!ids.empty())
         numbers.reserve();
     PushWrites writes(db, nowSeconds);
@@ -654,16 +753,18 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
         delIds.push_back(id);
     }
     const qint64 pushedUpTo = writes.pushedUpTo();
-    writes.flush();
     // The device's next pull brings this push, committed with it, even while
     // the run's mark stays below another device's open write.
+    std::optional<PushWrites::Also> mark;
     if (!tokenDigest.isEmpty() && pushedUpTo > 0)
-        db.exec(
-            QStringLiteral("INSERT INTO sync_push_mark (token_digest, seq, changed_at) VALUES (?, ?, ?) ON "
-                           "CONFLICT (token_digest) DO UPDATE SET seq = CASE WHEN excluded.seq > "
-                           "sync_push_mark.seq THEN excluded.seq ELSE sync_push_mark.seq END, changed_at = "
-                           "excluded.changed_at"),
-            { tokenDigest, pushedUpTo, nowSeconds });
+        mark = PushWrites::Also {
+            QStringLiteral("INSERT INTO sync_push_mark (token_digest, seq, changed_at) VALUES (?, ?, ?) "
+                           "ON CONFLICT (token_digest) DO UPDATE SET seq = CASE WHEN excluded.seq > "
+                           "sync_push_mark.seq THEN excluded.seq ELSE sync_push_mark.seq END, "
+                           "changed_at = excluded.changed_at"),
+            { tokenDigest, pushedUpTo, nowSeconds }
+        };
+    writes.flush(mark);
     Json set { { "new_ids", idArray(newIds) }, { "update_ids", idArray(updateIds) },
         { "del_ids", idArray(delIds) }, { "conf_ids", idArray(confIds) }, { "has_failed", false } };
     return ShelfReply::ok(Json { { "sync_result", Json { { "bill", std::move(set) } } } });

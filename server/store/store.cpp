@@ -4,6 +4,7 @@
 #include "util/server_log.h"
 
 #include <QAtomicInteger>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -11,9 +12,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -70,6 +74,16 @@ constexpr auto kCheckpointEvery = std::chrono::milliseconds(500);
 // The advisory lock a server holds on its PostgreSQL database, in the
 // two-key space, apart from the one-key locks requests take on ids.
 constexpr int kOneServerLock[2] = { 0x646f76, 0x616e65 }; // "dovane"
+// Every commit that wrote holds this one shared; a server that has just
+// taken the one-server lock takes it alone once, and so waits out the
+// commits of a server that held the database before it.
+constexpr int kCommitFence[2] = { 0x646f76, 0x636f6d }; // "dov" "com"
+// The class of the key each lock session holds besides the one-server lock,
+// its own (the second half random), as long as it holds that lock: a commit
+// proves its server still holds the database by finding that key held.
+constexpr int kHolderKeyClass = 0x646f68; // "doh"
+// What a commit refused by the fence says (in the database's error).
+constexpr const char *kLockLost = "this server no longer holds its database lock";
 
 // A null text is an empty one; only an empty QVariant binds NULL.
 QVariant bindable(const QVariant &v)
@@ -99,6 +113,23 @@ QSqlQuery runOnce(QSqlDatabase &db, const QString &sql, const QVariantList &bind
     if (!q.exec())
         failed("exec", q, sql);
     return q;
+}
+
+// The commit of a write on PostgreSQL, in one round trip: it fails unless
+// this server's lock session still holds its key `holderKey` (so the
+// one-server lock) when it runs. The fence is taken before the look and kept
+// to the end of the commit. Two lock operations: reading pg_locks instead
+// cost a millisecond a commit under load.
+QString fencedCommit(int holderKey)
+{
+    return QStringLiteral("SELECT CAST(CASE WHEN pg_try_advisory_xact_lock_shared(%1, f.holder) THEN '%2' "
+                          "ELSE '1' END AS INTEGER) FROM (SELECT pg_advisory_xact_lock_shared(%3, %4), %5 AS "
+                          "holder OFFSET 0) f; COMMIT")
+        .arg(kHolderKeyClass)
+        .arg(QLatin1String(kLockLost))
+        .arg(kCommitFence[0])
+        .arg(kCommitFence[1])
+        .arg(holderKey);
 }
 
 void plainExec(QSqlDatabase &db, const QString &sql)
@@ -204,6 +235,13 @@ std::optional<Row> Sql::one(const QString &sql, const QVariantList &binds)
 
 int Sql::exec(const QString &sql, const QVariantList &binds)
 {
+    // A write of its own commits as a transaction's do: only while this
+    // server holds its PostgreSQL database.
+    if (_postgres && _store && !_atEnd) {
+        int changed = 0;
+        _store->transaction(Store::Kind::Write, [&](Sql &t) { changed = t.exec(sql, binds); });
+        return changed;
+    }
     _wrote = true;
     int changed = 0;
     run(sql, binds, [&](QSqlQuery &q) { changed = q.numRowsAffected(); });
@@ -243,7 +281,8 @@ void OrderedSequence::learn(Sql &sql)
     _handedOut = r->value(QStringLiteral("is_called")).toBool() ? last : last - 1;
 }
 
-std::vector<qint64> OrderedSequence::take(Sql &sql, qint64 count)
+std::vector<qint64> OrderedSequence::take(
+    Sql &sql, qint64 count, const QString &first, const QVariantList &firstValues)
 {
     std::multiset<qint64>::iterator slot;
     {
@@ -260,8 +299,12 @@ std::vector<qint64> OrderedSequence::take(Sql &sql, qint64 count)
     };
     std::vector<qint64> got;
     try {
-        sql.each(QStringLiteral("SELECT nextval('") + _name + QStringLiteral("') FROM generate_series(1, ?)"),
-            { count }, [&got](const QSqlQuery &q) { got.push_back(q.value(0).toLongLong()); });
+        QVariantList values = firstValues;
+        values << count;
+        sql.each(QStringLiteral("SELECT nextval('") + _name + QStringLiteral("') FROM ")
+                + (first.isEmpty() ? QString() : QStringLiteral("(") + first + QStringLiteral(") AS first, "))
+                + QStringLiteral("generate_series(1, ?)"),
+            values, [&got](const QSqlQuery &q) { got.push_back(q.value(0).toLongLong()); });
     } catch (...) {
         release(slot);
         throw;
@@ -400,8 +443,70 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         return _why;
     }
+    // The key of the session that holds the one-server lock; 0 while none does.
+    int holderKey() const { return _holderKey.load(); }
+    // A commit found the lock gone: look now rather than at the next round.
+    void recheck()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _recheck = true;
+        }
+        _wake.notify_all();
+    }
 
 private:
+    bool stopping() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _stop;
+    }
+
+    // Once the one-server lock is held: waits until no other session holds
+    // a holder key (one whose session ended and has not let go of all its
+    // locks yet: its server's commits would still find the key), takes a
+    // key of its own, and waits for the commits under way that found one
+    // (they hold the fence). Then this server's commits may find its key.
+    // 0 when the database failed meanwhile.
+    int takeHolderKey(QSqlDatabase &db)
+    {
+        QSqlQuery q(db);
+        for (;;) {
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                                       "classid = %1 AND objsubid = 2 AND database = (SELECT oid FROM "
+                                       "pg_database WHERE datname = current_database()) AND pid <> "
+                                       "pg_backend_pid()")
+                            .arg(kHolderKeyClass))
+                || !q.next())
+                return 0;
+            if (q.value(0).toInt() == 0)
+                break;
+            if (stopping())
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        int key = 0;
+        // Never the key of a session before: its server's commits look for it.
+        while (key == 0) {
+            const int tried = int(QRandomGenerator::system()->bounded(1, std::numeric_limits<int>::max()));
+            if (tried == _lastKey)
+                continue;
+            if (!q.exec(QStringLiteral("SELECT pg_try_advisory_lock(%1, %2)").arg(kHolderKeyClass).arg(tried))
+                || !q.next())
+                return 0;
+            if (q.value(0).toBool())
+                key = tried;
+        }
+        _lastKey = key;
+        if (!q.exec(
+                QStringLiteral("SELECT pg_advisory_lock(%1, %2)").arg(kCommitFence[0]).arg(kCommitFence[1]))
+            || !q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)")
+                           .arg(kCommitFence[0])
+                           .arg(kCommitFence[1])))
+            return 0;
+        return key;
+    }
+
     void run()
     {
         const QString name = QStringLiteral("dovane-lock-%1").arg(quintptr(this));
@@ -414,6 +519,7 @@ private:
                 QString why;
                 if (held && !Store::alive(db)) {
                     held = false;
+                    _holderKey = 0;
                     ServerLog::warn(
                         QStringLiteral("the connection holding this server's database lock was lost; "
                                        "writes are refused until it is held again"));
@@ -434,10 +540,19 @@ private:
                         if (!held)
                             why = QStringLiteral("another dovane-server is using this database");
                     }
+                    int key = 0;
+                    if (held) {
+                        key = takeHolderKey(db);
+                        held = key != 0;
+                        if (!held)
+                            why = QStringLiteral("the database cannot be reached: %1")
+                                      .arg(db.lastError().text());
+                    }
                     if (held) {
                         std::lock_guard<std::mutex> sequences(_store._sequencesMutex);
                         for (auto &[n, seq] : _store._sequences)
                             seq->relearn();
+                        _holderKey = key;
                     }
                 }
                 lock.lock();
@@ -451,11 +566,16 @@ private:
                 }
                 _tried = true;
                 _wake.notify_all();
-                _wake.wait_for(lock, std::chrono::milliseconds(held ? 250 : 500), [this] { return _stop; });
+                _wake.wait_for(
+                    lock, std::chrono::milliseconds(held ? 250 : 500), [this] { return _stop || _recheck; });
+                _recheck = false;
             }
             lock.unlock();
+            const int key = _holderKey.exchange(0);
             if (held) {
+                // The key first: it is never held without the lock.
                 QSqlQuery q(db);
+                q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)").arg(kHolderKeyClass).arg(key));
                 q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1, %2)")
                            .arg(kOneServerLock[0])
                            .arg(kOneServerLock[1]));
@@ -471,7 +591,10 @@ private:
     std::condition_variable _wake;
     bool _stop = false;
     bool _tried = false;
+    bool _recheck = false;
     QString _why = QStringLiteral("not yet held");
+    std::atomic<int> _holderKey { 0 };
+    int _lastKey = 0; // the keeper's thread only
     std::thread _thread; // last: starts once the rest is ready
 };
 
@@ -664,14 +787,24 @@ void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, bo
     }
     // A commit whose answer was lost may have been made: never run again.
     *wrote = true;
+    // On PostgreSQL a write commits only while this server's lock session
+    // still holds the one-server lock, proven inside the transaction: the
+    // check and the commit go together, under the fence a server that takes
+    // the lock next waits for.
+    const bool fenced = _lockKeeper && (kind == Kind::Write || sql._wrote);
     try {
-        plainExec(db, QStringLiteral("COMMIT"));
+        plainExec(db, fenced ? fencedCommit(_lockKeeper->holderKey()) : QStringLiteral("COMMIT"));
         if (immediate && _checkpointer)
             _checkpointer->committed();
-    } catch (...) {
+    } catch (const StoreError &e) {
         // A failed commit on PostgreSQL leaves the transaction to close.
         QSqlQuery q(db);
         q.exec(QStringLiteral("ROLLBACK"));
+        if (fenced) {
+            _lockKeeper->recheck();
+            if (std::string_view(e.what()).find(kLockLost) != std::string_view::npos)
+                throw StoreError(std::string("writes refused: ") + kLockLost);
+        }
         throw;
     }
 }

@@ -91,7 +91,10 @@ public:
     }
     // `count` new numbers, ascending; they hold the mark below them until
     // the transaction of `sql` ends.
-    std::vector<qint64> take(Sql &sql, qint64 count);
+    // `first`, when given, is a statement of one row run before them in
+    // the same statement (locks the numbers are for), its values first.
+    std::vector<qint64> take(
+        Sql &sql, qint64 count, const QString &first = QString(), const QVariantList &firstValues = {});
     // Every number up to this one is committed or will never be.
     qint64 mark(Sql &sql);
     // Numbers are learnt again from the database: another process may

@@ -254,9 +254,10 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
     SubmitAssetCommonWidget::show(base, typeOf(2, 23, "Card"), std::nullopt, std::nullopt);
     QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
     ASSERT_TRUE(form);
-    // The sheet may still be on its way in under load.
-    pumpUntil([&] { return !(form && !form->isVisible()); }, 3000);
-    ASSERT_TRUE(form && form->isVisible());
+    // The sheet may still be on its way in under load, and its first read
+    // rebuilds every row when it lands: wait for both before using the rows.
+    pumpUntil([&] { return !form || (form->isVisible() && form->loaded()); }, 3000);
+    ASSERT_TRUE(form && form->isVisible() && form->loaded());
     struct Row {
         const char *clear;
         std::function<bool()> isSet;
@@ -265,8 +266,11 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
         { "asset_pay_date_row_clear", [&] { return form->payDate().has_value(); } },
     };
     // Nothing set: no clear icon.
-    for (const Row &r : rows)
-        EXPECT_FALSE(find<QWidget>(form, r.clear)->isVisibleTo(form)) << r.clear;
+    for (const Row &r : rows) {
+        QWidget *clear = find<QWidget>(form, r.clear);
+        ASSERT_TRUE(clear) << r.clear;
+        EXPECT_FALSE(clear->isVisibleTo(form)) << r.clear;
+    }
     form->setStateDate(5);
     form->setPayDate(QStringLiteral("20d"));
     for (const Row &r : rows) {

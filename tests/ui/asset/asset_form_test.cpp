@@ -255,9 +255,20 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
     QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
     ASSERT_TRUE(form);
     // The sheet may still be on its way in under load, and its first read
-    // rebuilds every row when it lands: wait for both before using the rows.
-    pumpUntil([&] { return !form || (form->isVisible() && form->loaded()); }, 3000);
-    ASSERT_TRUE(form && form->isVisible() && form->loaded());
+    // rebuilds every row when it lands; rows added to a shown form show a
+    // moment later. Wait for all that before using the rows.
+    const auto ready = [&] {
+        if (!form || !form->isVisible() || !form->loaded())
+            return false;
+        for (const char *row : { "asset_state_date_row", "asset_pay_date_row" }) {
+            QWidget *w = find<QWidget>(form, row);
+            if (!w || !w->isVisible())
+                return false;
+        }
+        return true;
+    };
+    pumpUntil(ready, 3000);
+    ASSERT_TRUE(ready());
     struct Row {
         const char *clear;
         std::function<bool()> isSet;

@@ -343,12 +343,17 @@ void ChooseAssetSheetV2::refreshMode()
             o.color = themeColor(c.color);
             o.isV2 = true;
             o.semanticsIdentifier = c.id;
+            auto *choice = new SheetOptionColoredItemWidget(o, _prompt);
             const int mode = c.mode;
-            o.onTap = [self, mode] {
-                if (self)
-                    self->setShowMode(mode);
-            };
-            column->addWidget(new SheetOptionColoredItemWidget(o, _prompt));
+            QPointer<SheetOptionColoredItemWidget> chosen = choice;
+            choice->setOnTap([self, mode, chosen] {
+                if (!self)
+                    return;
+                const bool byKeys = chosen && chosen->showsFocusRing();
+                self->setShowMode(mode);
+                self->focusChoices(byKeys);
+            });
+            column->addWidget(choice);
         }
         column->addStretch(1);
     }
@@ -361,6 +366,31 @@ void ChooseAssetSheetV2::refreshMode()
         emptyPlaceHolder()->hide();
     if (loadingView() && showChooseMode())
         loadingView()->hide();
+}
+
+void ChooseAssetSheetV2::focusChoices(bool byKeys)
+{
+    const Qt::FocusReason reason = byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    if (gridMode()) {
+        // The grid starts on the chosen tile itself.
+        if (_gridWidget && _gridArea && _gridArea->isVisible())
+            _gridWidget->setFocus(reason);
+        return;
+    }
+    ListSheetView *view = listView();
+    if (!view->isVisible())
+        return;
+    const QList<ChooseAssetItem> &rows = items();
+    int row = 0;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].asset && rows[i].asset->assetId == _a.choosedAssetId)
+            row = i;
+    if (view->listModel()->count() > row) {
+        const QModelIndex at = view->listModel()->index(row);
+        view->setCurrentIndex(at);
+        view->scrollTo(at);
+    }
+    view->setFocus(reason);
 }
 
 void ChooseAssetSheetV2::resizeEvent(QResizeEvent *e)

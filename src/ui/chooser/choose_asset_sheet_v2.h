@@ -79,6 +79,9 @@ private:
     void chooseAddType();
     void rebuildTitle();
     void refreshMode();
+    // The list or grid just chosen on the prompt takes the keys, on the
+    // chosen account or the first; the ring shows when the keys chose.
+    void focusChoices(bool byKeys);
     void paintAssetRow(QPainter &p, const QRect &rect, const ChooseAssetItem &item, int index) const;
     void rebuildGrid();
     void placeOverlays();

@@ -254,9 +254,21 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
     SubmitAssetCommonWidget::show(base, typeOf(2, 23, "Card"), std::nullopt, std::nullopt);
     QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
     ASSERT_TRUE(form);
-    // The sheet may still be on its way in under load.
-    pumpUntil([&] { return !(form && !form->isVisible()); }, 3000);
-    ASSERT_TRUE(form && form->isVisible());
+    // The sheet may still be on its way in under load, and its first read
+    // rebuilds every row when it lands; rows added to a shown form show a
+    // moment later. Wait for all that before using the rows.
+    const auto ready = [&] {
+        if (!form || !form->isVisible() || !form->loaded())
+            return false;
+        for (const char *row : { "asset_state_date_row", "asset_pay_date_row" }) {
+            QWidget *w = find<QWidget>(form, row);
+            if (!w || !w->isVisible())
+                return false;
+        }
+        return true;
+    };
+    pumpUntil(ready, 3000);
+    ASSERT_TRUE(ready());
     struct Row {
         const char *clear;
         std::function<bool()> isSet;
@@ -265,8 +277,11 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
         { "asset_pay_date_row_clear", [&] { return form->payDate().has_value(); } },
     };
     // Nothing set: no clear icon.
-    for (const Row &r : rows)
-        EXPECT_FALSE(find<QWidget>(form, r.clear)->isVisibleTo(form)) << r.clear;
+    for (const Row &r : rows) {
+        QWidget *clear = find<QWidget>(form, r.clear);
+        ASSERT_TRUE(clear) << r.clear;
+        EXPECT_FALSE(clear->isVisibleTo(form)) << r.clear;
+    }
     form->setStateDate(5);
     form->setPayDate(QStringLiteral("20d"));
     for (const Row &r : rows) {

@@ -260,6 +260,70 @@ TEST_F(ChoosersTest, AccountChooserAsksForTheDisplayModeOnceAndShowsAGrid)
 // narrow one: the sheet and its title inside the window, the display-mode
 // prompt's choices apart, list rows apart, and a section of one tile no
 // taller than that tile and its divider.
+// The mode chosen on the first-time prompt, by a click or by keys, takes
+// the keys at once: on the chosen account, else on the first row or tile.
+TEST_F(ChoosersTest, TheModeChosenOnThePromptTakesTheKeys)
+{
+    putAccount(1, "现金");
+    putAccount(2, "钱包");
+    putAccount(3, "银行卡");
+    recordExpire(ChooseAssetLoader::refreshKey());
+    struct Case {
+        const char *button;
+        bool byKeys;
+        qint64 chosen;
+        int row; // the list's current row; -1 in the grid
+    } cases[] = {
+        { "choose_asset_mode_list_button", false, 2, 1 },
+        { "choose_asset_mode_list_button", true, -1, 0 },
+        { "choose_asset_mode_grid_button", true, 3, -1 },
+        { "choose_asset_mode_grid_button", false, -1, -1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(
+            testing::Message() << c.button << (c.byKeys ? " by keys" : " by click") << " " << c.chosen);
+        KV::removeUser(ChooseAssetSheetV2::modeKey());
+        QList<qint64> picked;
+        ChooseAssetSheetOptions o;
+        o.choosedAssetId = c.chosen;
+        o.onSelect = [&](const std::optional<Asset> &a) { picked << (a ? a->assetId : -1); };
+        QPointer<ChooseAssetSheetV2> sheet = open(new ChooseAssetSheetV2(o));
+        ASSERT_TRUE(sheet && sheet->showChooseMode());
+        QApplication::setActiveWindow(host.get());
+        auto *button = sheet->findChild<QWidget *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        if (c.byKeys) {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        pumpEvents(5);
+        ASSERT_TRUE(sheet);
+        ASSERT_FALSE(sheet->showChooseMode());
+        QWidget *focused = QApplication::focusWidget();
+        if (c.row >= 0) {
+            ListSheetView *list = sheet->listView();
+            EXPECT_EQ(focused, list);
+            EXPECT_EQ(list->currentIndex().row(), c.row);
+            EXPECT_EQ(list->showsFocusRing(), c.byKeys) << "the ring after keys only";
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            AssetGridWidget *tiles = sheet->gridWidget();
+            ASSERT_NE(tiles, nullptr);
+            EXPECT_EQ(focused, tiles);
+            QTest::keyClick(tiles, Qt::Key_Return);
+        }
+        // Enter picks where the keys stand: the chosen account or the first.
+        EXPECT_EQ(picked, QList<qint64> { c.chosen > 0 ? c.chosen : 1 });
+        // A pick may close the sheet itself.
+        pumpEvents(5);
+        if (sheet && nav->top() && nav->top()->content() == sheet)
+            nav->pop();
+        EXPECT_TRUE(pumpUntil([&] { return !sheet; }, 3000));
+    }
+}
+
 TEST_F(ChoosersTest, AccountSheetsKeepTitleRowsAndTilesInPlaceWideAndNarrow)
 {
     putAccount(1, "现金");

@@ -2,6 +2,8 @@
 // narrow: each stands in one opaque panel with its title and options inside
 // it, sized for the window.
 #include "../navigator/panel_checks.h"
+#include "core/l10n/language_manager.h"
+#include "core/network/api_environment_wiring.h"
 #include "real_server_app_fixture.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
 #include "ui/asset/submit/submit_asset_common_widget.h"
@@ -73,35 +75,60 @@ protected:
 TEST_F(SheetPanelsServerFlowTest, TheAccountTypeSheetHoldsItsTitleAndIconedTypesInOneOpaquePanel)
 {
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("types@example.com")));
-    for (const QSize size : kSizes) {
-        ASSERT_NO_FATAL_FAILURE(resizeTo(size));
-        NamedRoutes::push(Routes::kChooseAssetTypeSheetV2);
-        auto *sheet = topContent<ChooseAssetTypeSheetV2>(Routes::kChooseAssetTypeSheetV2);
-        ASSERT_TRUE(sheet) << topName().toStdString();
-        ASSERT_TRUE(waitFor([&] { return sheet->groupWidgets().size() == 5; }))
-            << sheet->groupWidgets().size();
-        pumpEvents(5);
-        auto *area = sheet->findChild<QWidget *>(QStringLiteral("asset_type_sheet_groups"));
-        ASSERT_TRUE(area);
-        shot(QStringLiteral("asset_type_sheet_%1.png").arg(size.width()));
-        ASSERT_NO_FATAL_FAILURE(expectInsideOnePanel(sheet->titleView(), { area }));
-        // Every type of the server's list within the first screen: the
-        // cells stay a phone's size however wide the sheet is.
-        const QRect shown = panel_checks::inRoute(nav()->top(), area);
-        int types = 0;
-        for (AssetTypeGroupWidget *g : sheet->groupWidgets()) {
-            const QList<AssetType> list = g->typeGroup().types.value_or(QList<AssetType>());
-            for (int i = 0; i < list.size(); ++i, ++types) {
-                const QRect cell(g->mapTo(nav()->top(), g->cellRect(i).topLeft()), g->cellRect(i).size());
-                EXPECT_TRUE(shown.contains(cell))
-                    << sizeText() << " " << list[i].name.value_or(QString()).toStdString();
-                EXPECT_LE(cell.width(), 100) << sizeText();
+    const AppLocale before = LanguageManager::getCurrentLocaleNoneNull();
+    // The fixture keeps its own request environment; the language the
+    // requests name is the one the app's start-up wires in.
+    const ApiEnvironment shipped = ApiEnvironmentWiring::build();
+    ApiEnvironment::current().languageCode = shipped.languageCode;
+    ApiEnvironment::current().countryCode = shipped.countryCode;
+    const AppLocale locales[]
+        = { AppLocale::of(QStringLiteral("en")), AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")),
+              AppLocale::of(QStringLiteral("zh"), QStringLiteral("HK")) };
+    for (const AppLocale &locale : locales)
+        for (const QSize size : kSizes) {
+            SCOPED_TRACE(locale.toString().toStdString());
+            ASSERT_FALSE(LanguageManager::chooseLanguage(locale));
+            ASSERT_NO_FATAL_FAILURE(resizeTo(size));
+            NamedRoutes::push(Routes::kChooseAssetTypeSheetV2);
+            auto *sheet = topContent<ChooseAssetTypeSheetV2>(Routes::kChooseAssetTypeSheetV2);
+            ASSERT_TRUE(sheet) << topName().toStdString();
+            // A list stored in the language before is asked for again.
+            ASSERT_TRUE(waitFor([&] { return sheet->groupWidgets().size() == 5 && !sheet->loading(); }))
+                << sheet->groupWidgets().size();
+            pumpEvents(5);
+            auto *area = sheet->findChild<QWidget *>(QStringLiteral("asset_type_sheet_groups"));
+            ASSERT_TRUE(area);
+            shot(QStringLiteral("asset_type_sheet_%1_%2.png").arg(locale.toString()).arg(size.width()));
+            ASSERT_NO_FATAL_FAILURE(expectInsideOnePanel(sheet->titleView(), { area }));
+            // Every type of the server's list within the first screen: the
+            // cells stay a phone's size however wide the sheet is.
+            const QRect shown = panel_checks::inRoute(nav()->top(), area);
+            int types = 0;
+            for (AssetTypeGroupWidget *g : sheet->groupWidgets()) {
+                const QList<AssetType> list = g->typeGroup().types.value_or(QList<AssetType>());
+                for (int i = 0; i < list.size(); ++i, ++types) {
+                    const QRect cell(g->mapTo(nav()->top(), g->cellRect(i).topLeft()), g->cellRect(i).size());
+                    // Square cells in Chinese: there the list scrolls.
+                    if (locale.languageCode == QStringLiteral("en")) {
+                        EXPECT_TRUE(shown.contains(cell))
+                            << sizeText() << " " << list[i].name.value_or(QString()).toStdString();
+                    }
+                    EXPECT_LE(cell.width(), 100) << sizeText();
+                    // The whole name, drawn inside its cell under the picture.
+                    const AssetTypeGroupWidget::NameLabel label = g->nameLabel(i);
+                    EXPECT_EQ(label.text, list[i].name.value_or(QString())) << sizeText();
+                    const QRect drawn
+                        = QFontMetrics(label.font).boundingRect(label.box, label.flags, label.text);
+                    EXPECT_TRUE(g->cellRect(i).contains(drawn))
+                        << sizeText() << " " << label.text.toStdString() << " drawn outside its cell";
+                    EXPECT_GE(label.font.pixelSize(), 9) << label.text.toStdString();
+                }
             }
+            EXPECT_EQ(types, 8);
+            nav()->pop();
+            ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
         }
-        EXPECT_EQ(types, 8);
-        nav()->pop();
-        ASSERT_TRUE(waitFor([&] { return nav()->depth() == 1; })) << topName().toStdString();
-    }
+    LanguageManager::chooseLanguage(before);
 }
 
 TEST_F(SheetPanelsServerFlowTest, TheCreditLimitSheetAndItsDialogStandInOpaquePanelsWithTheirTitles)

@@ -107,7 +107,6 @@ void AssetTypeGroupWidget::paintEvent(QPaintEvent *)
     p.drawText(QRect(kTypePad, 0, width() - 2 * kTypePad, kTypeTitle), Qt::AlignLeft | Qt::AlignVCenter,
         _group.title);
     const TextStyle &small = theme.text(TextRole::BodySmall);
-    const QFontMetrics fm(small.font());
     const QList<AssetType> list = types();
     for (int i = 0; i < list.size(); ++i) {
         const QRect cell = cellRect(i);
@@ -126,10 +125,10 @@ void AssetTypeGroupWidget::paintEvent(QPaintEvent *)
             b.dpr = devicePixelRatioF();
             p.drawImage(icon, IconPixmapCache::instance().badge(b));
         }
-        p.setFont(small.font());
+        const NameLabel name = nameLabel(i);
+        p.setFont(name.font);
         p.setPen(small.color);
-        p.drawText(QRect(cell.left(), int(icon.bottom()) + 2, cell.width(), fm.height()), Qt::AlignCenter,
-            fm.elidedText(cellName(list[i]), Qt::ElideRight, cell.width()));
+        p.drawText(name.box, name.flags, name.text);
     }
     // The marked cell is outlined only while the keyboard drives the group.
     if (_cursor >= 0 && _cursor < list.size() && _keyboard && hasFocus()) {
@@ -137,6 +136,43 @@ void AssetTypeGroupWidget::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(cellRect(_cursor)).adjusted(2, 2, -2, -2), 6, 6);
     }
+}
+
+AssetTypeGroupWidget::NameLabel AssetTypeGroupWidget::fitName(
+    const QString &name, const QFont &font, const QRect &box)
+{
+    // Long English names ("Investment Account") do not fit a phone's cell
+    // on one line; a smaller size or a second line keeps them whole.
+    constexpr int kSmallestPx = 9;
+    const int base = font.pixelSize() > 0 ? font.pixelSize() : 12;
+    constexpr int kOneLine = Qt::AlignHCenter | Qt::AlignTop;
+    constexpr int kTwoLines = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    QFont f = font;
+    for (int px = base; px >= std::min(base, kSmallestPx); --px) {
+        f.setPixelSize(px);
+        const QFontMetrics fm(f);
+        if (fm.horizontalAdvance(name) <= box.width() && fm.height() <= box.height())
+            return { name, f, kOneLine, box };
+        // Wrapped only between words: a word wider than the cell is not split.
+        const QRect wrapped = fm.boundingRect(QRect(0, 0, box.width(), 1 << 16), kTwoLines, name);
+        if (name.contains(QLatin1Char(' ')) && wrapped.width() <= box.width()
+            && wrapped.height() <= box.height() && wrapped.height() <= 2 * fm.lineSpacing())
+            return { name, f, kTwoLines, box };
+    }
+    f.setPixelSize(std::min(base, kSmallestPx));
+    return { QFontMetrics(f).elidedText(name, Qt::ElideRight, box.width()), f, kOneLine, box };
+}
+
+AssetTypeGroupWidget::NameLabel AssetTypeGroupWidget::nameLabel(int index) const
+{
+    const QList<AssetType> list = types();
+    if (index < 0 || index >= list.size())
+        return {};
+    const QRect cell = cellRect(index);
+    // Under the picture, to the cell's foot.
+    const int top = cell.top() + 4 + kTypeIcon + 2;
+    const QRect box(cell.left(), top, cell.width(), std::max(1, cell.bottom() + 1 - top));
+    return fitName(cellName(list[index]), currentTheme().text(TextRole::BodySmall).font(), box);
 }
 
 int AssetTypeGroupWidget::cellAt(QPoint at) const

@@ -3,6 +3,8 @@
 #include "bean/asset_type.h"
 
 #include <QColor>
+#include <QFont>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -28,6 +30,19 @@ public:
     // A cell's width in a group that wide: the columns share it, up to a
     // phone's cell.
     static double cellWidth(int width, int columns);
+
+    // A cell's name as drawn: the text (elided only when nothing else fits),
+    // its font and flags, and the box under the picture it is drawn in.
+    struct NameLabel {
+        QString text;
+        QFont font;
+        int flags = 0;
+        QRect box;
+    };
+    // On one line at `font` when it fits `box`, else on two, a little
+    // smaller when it must be; elided at the smallest size.
+    static NameLabel fitName(const QString &name, const QFont &font, const QRect &box);
+    NameLabel nameLabel(int index) const;
 
     const AssetTypeGroup &typeGroup() const { return _group; }
     void setGroupBackground(QColor background);

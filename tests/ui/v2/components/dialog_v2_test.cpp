@@ -267,3 +267,40 @@ TEST_F(DialogV2Test, EnterInTheInputConfirmsAndClosesUnlessKept)
     }
 }
 } // namespace
+
+// A long message wraps inside the card and every line of it is shown,
+// Chinese (breaks between any two characters) as well as English.
+TEST_F(DialogV2Test, ALongMessageShowsEveryLineWideAndNarrow)
+{
+    // The upload tips: the Chinese full stop lands alone on a last line.
+    const QString messages[] = {
+        QString::fromUtf8("为确保软件的正常运行，请勿上传涉及色情、政治、暴力等任何违规内容的图片，否则我们将"
+                          "会进行封号处理。"),
+        QStringLiteral(
+            "To ensure the normal operation of the software, do not upload any images that contain "
+            "pornography, politics, violence, or any other prohibited content. Otherwise, your account "
+            "will be suspended."),
+    };
+    for (const QSize size : { QSize(1400, 800), QSize(500, 900), QSize(360, 640) })
+        for (const QString &message : messages) {
+            SCOPED_TRACE(testing::Message() << size.width() << " " << message.left(6).toStdString());
+            resizeWindow(size);
+            auto task = DVDialogV2::show(home, DVDialogV2::text(message, QStringLiteral("Tips")));
+            nav->top()->setProgress(1);
+            pumpEvents(5);
+            auto *label = nav->top()->findChild<QLabel *>(QStringLiteral("dialog_v2_message"));
+            ASSERT_NE(label, nullptr);
+            const QFontMetrics fm(label->font());
+            const QRect needed = fm.boundingRect(
+                label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, label->text());
+            EXPECT_LE(needed.height(), label->contentsRect().height()) << "lines cut off";
+            EXPECT_LE(needed.width(), label->contentsRect().width());
+            EXPECT_TRUE(
+                nav->top()->panelRect().contains(QRect(label->mapTo(nav->top(), QPoint()), label->size())));
+            if (qEnvironmentVariableIsSet("DOVANE_SHOT_DIR"))
+                host->grab().save(qEnvironmentVariable("DOVANE_SHOT_DIR")
+                    + QStringLiteral("/dialog_%1_%2.png").arg(size.width()).arg(message.size()));
+            nav->pop();
+            awaitTask(std::move(task));
+        }
+}

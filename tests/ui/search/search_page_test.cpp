@@ -377,9 +377,17 @@ TEST_F(SearchPageTest, AMonthHeaderShowsNoFiguresUntilItsWholeMonthIsRead)
         EXPECT_EQ(d.a11yLabel, d.groupTitle);
         EXPECT_TRUE(page->model()->index(r).data(BillListModel::GroupTotalRole).toString().isEmpty());
     }
+    const auto shot = [&](const char *name) {
+        if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty()) {
+            pumpEvents(20);
+            host->grab().save(dir + QLatin1Char('/') + QString::fromUtf8(name));
+        }
+    };
+    shot("search_months_loading.png");
 
     gate->start(0);
     ASSERT_TRUE(pumpUntil([&] { return !page->isLoading(); }, 60000));
+    shot("search_months_shown.png");
     for (int r : headers()) {
         auto *month = static_cast<BillGroupMonth *>(page->model()->rowAt(r).group);
         const double whole = monthSpend.value(billMonthKey(month->time));

@@ -96,16 +96,35 @@ BENCHMARK(BM_SearchThroughPresenter)
     ->ArgsProduct({ kAllKeywords, { 100000, 1000000 } })
     ->Unit(benchmark::kMillisecond);
 
-// The search page's way: the first page alone (the totals read held out of
-// the timing), and the totals alone, read after it as the page reads them.
+// The search page's way: the first page alone (the reads of its months'
+// figures and of the totals held out of the timing), and each of those
+// alone, read after it as the page reads them.
 struct RowsFirstView : CountingView {
     std::optional<BillSearchRowsQuery> totalsOf;
+    QList<QDate> monthsOf;
     bool takesTotalsLater() const override { return true; }
 };
 
 QCoro::Task<BillSearchSlice> noTotals(BillSearchRowsQuery)
 {
     co_return BillSearchSlice();
+}
+
+QCoro::Task<BillSearchSlice> noMonths(BillSearchRowsQuery, QList<QDate>)
+{
+    co_return BillSearchSlice();
+}
+
+void holdReadsAfterRows(SearchPresenterImpl &presenter, RowsFirstView &view)
+{
+    presenter.setTotalsQuery([&view](BillSearchRowsQuery of) {
+        view.totalsOf = of;
+        return noTotals(std::move(of));
+    });
+    presenter.setMonthsQuery([&view](BillSearchRowsQuery of, QList<QDate> months) {
+        view.monthsOf = months;
+        return noMonths(std::move(of), std::move(months));
+    });
 }
 
 SearchCriteria threeBooks(int keyword)
@@ -127,10 +146,7 @@ void BM_SearchFirstPageAlone(benchmark::State &state)
     useSession();
     RowsFirstView view;
     SearchPresenterImpl presenter(&view);
-    presenter.setTotalsQuery([&view](BillSearchRowsQuery of) {
-        view.totalsOf = of;
-        return noTotals(std::move(of));
-    });
+    holdReadsAfterRows(presenter, view);
     const SearchCriteria c = threeBooks(int(state.range(0)));
     for (auto _ : state) {
         QCoro::waitFor(presenter.searchFromLocal(c));
@@ -138,8 +154,32 @@ void BM_SearchFirstPageAlone(benchmark::State &state)
     }
     state.counters["shown"] = double(view.shown);
     state.counters["totals_later"] = view.totalsOf ? 1 : 0;
+    state.counters["months_later"] = double(view.monthsOf.size());
 }
 BENCHMARK(BM_SearchFirstPageAlone)->ArgsProduct({ kAllKeywords, { 1000000 } })->Unit(benchmark::kMillisecond);
+
+// The figures of the first page's months, when they come after its rows.
+void BM_SearchMonthsAlone(benchmark::State &state)
+{
+    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)), FixtureText::Varied);
+    DBProvider::Scope scope(db);
+    useSession();
+    RowsFirstView view;
+    SearchPresenterImpl presenter(&view);
+    holdReadsAfterRows(presenter, view);
+    QCoro::waitFor(presenter.searchFromLocal(threeBooks(int(state.range(0)))));
+    if (!view.totalsOf || view.monthsOf.isEmpty()) {
+        state.SkipWithError("the months come with the rows");
+        return;
+    }
+    qsizetype months = 0;
+    for (auto _ : state) {
+        auto read = bill_search_matches::months(*view.totalsOf, view.monthsOf);
+        months = QCoro::waitFor(std::move(read)).plainMonthSums.size();
+    }
+    state.counters["months"] = double(months);
+}
+BENCHMARK(BM_SearchMonthsAlone)->ArgsProduct({ kAllKeywords, { 1000000 } })->Unit(benchmark::kMillisecond);
 
 void BM_SearchTotalsAlone(benchmark::State &state)
 {
@@ -148,10 +188,7 @@ void BM_SearchTotalsAlone(benchmark::State &state)
     useSession();
     RowsFirstView view;
     SearchPresenterImpl presenter(&view);
-    presenter.setTotalsQuery([&view](BillSearchRowsQuery of) {
-        view.totalsOf = of;
-        return noTotals(std::move(of));
-    });
+    holdReadsAfterRows(presenter, view);
     QCoro::waitFor(presenter.searchFromLocal(threeBooks(int(state.range(0)))));
     if (!view.totalsOf) {
         state.SkipWithError("the totals come with the rows");

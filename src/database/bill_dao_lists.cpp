@@ -757,9 +757,10 @@ void addTo(BillTypeSum &s, qint64 count, double positive, double total)
 // With a keyword's condition (`richOf` given: each book's rich rows without
 // it), the plain rows are those not among the rich ones: the sums index
 // holds no remark, and working the mark out for every candidate of the
-// book and time index would cost more than the rich rows' ids.
+// book and time index would cost more than the rich rows' ids. `richMore`
+// narrows those rich rows as `more` narrows the rows (the same when empty).
 BillTypeSums plainSums(SqlConnection &c, const BookConditions &books, const QString &more = QString(),
-    const QVariantList &moreArgs = {}, const BookConditions &richOf = {})
+    const QVariantList &moreArgs = {}, const BookConditions &richOf = {}, const QString &richMore = QString())
 {
     BillTypeSums sums;
     for (qsizetype i = 0; i < books.size(); ++i) {
@@ -769,8 +770,9 @@ BillTypeSums plainSums(SqlConnection &c, const BookConditions &books, const QStr
         QStringList kinds { billRowKindIs(BillRowKind::Summed), billRowKindIs(BillRowKind::Plain) };
         if (i < richOf.size()) {
             kinds = { QStringLiteral(" AND id NOT IN (SELECT id FROM ") + QLatin1String(kBillsBySums)
-                + QStringLiteral(" WHERE (") + richOf.at(i).first + QStringLiteral(")") + more
-                + billRowKindIs(BillRowKind::Rich) + QLatin1Char(')') };
+                + QStringLiteral(" WHERE (") + richOf.at(i).first + QStringLiteral(")")
+                + (richMore.isEmpty() ? more : richMore) + billRowKindIs(BillRowKind::Rich)
+                + QLatin1Char(')') };
             args << richOf.at(i).second << moreArgs;
         }
         for (const QString &mark : std::as_const(kinds)) {
@@ -941,23 +943,48 @@ void readRowsAfter(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQ
     }
 }
 
-void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery &from, int rows)
+// The figures of one month of the rows `from` reads: its plain sums, and
+// with `richByMonth` its rich rows.
+void addMonthFigures(SqlConnection &c, const BillSearchRowsQuery &from, QDate month, BillSearchSlice &out)
+{
+    const QDate after = month.addMonths(1);
+    const qint64 start = localSeconds(month.year(), month.month(), 1);
+    const qint64 end = localSeconds(after.year(), after.month(), 1);
+    const QString inMonth = QStringLiteral(" AND time>=? AND time<?");
+    // The month's rich rows are sought in the sums index by their kind and
+    // book, their times tested there: on the plain time range SQLite 3.40
+    // skips through every kind, book and type of that index instead, and
+    // works each row's kind out again from the table.
+    const QString richInMonth = QStringLiteral(" AND +time>=? AND +time<?");
+    if (from.richByMonth) {
+        BookConditions monthBooks = from.books;
+        for (auto &[where, args] : monthBooks) {
+            where = QStringLiteral("(") + where + QLatin1Char(')') + richInMonth;
+            args << start << end;
+        }
+        AssembleOptions subBills;
+        out.richMonthBills.insert(month, BillDao::_assemble(c, richRows(c, monthBooks), false, subBills));
+    }
+    out.plainMonthSums.insert(
+        month, plainSums(c, from.books, inMonth, { start, end }, from.richOf, richInMonth));
+}
+
+// The rows after `from` and the figures of their new months; with
+// `monthsLater` those months are only named, for a read of their own.
+void fillRows(SqlConnection &c, BillSearchSlice &out, const BillSearchRowsQuery &from, int rows,
+    bool monthsLater = false)
 {
     readRowsAfter(c, out, from, rows);
-    const QString inMonth = QStringLiteral(" AND time>=? AND time<?");
-    addMonthSums(out.bills, out.next.knownMonths, out.plainMonthSums, [&](qint64 start, qint64 end) {
-        if (from.richByMonth) {
-            BookConditions monthBooks = from.books;
-            for (auto &[where, args] : monthBooks) {
-                where = QStringLiteral("(") + where + QLatin1Char(')') + inMonth;
-                args << start << end;
-            }
-            AssembleOptions subBills;
-            out.richMonthBills.insert(
-                billMonthKey(start), BillDao::_assemble(c, richRows(c, monthBooks), false, subBills));
-        }
-        return plainSums(c, from.books, inMonth, { start, end }, from.richOf);
-    });
+    for (const Bill &b : std::as_const(out.bills)) {
+        const QDate month = billMonthKey(b.time);
+        if (out.next.knownMonths.contains(month))
+            continue;
+        out.next.knownMonths.insert(month);
+        if (monthsLater)
+            out.monthsLater << month;
+        else
+            addMonthFigures(c, from, month, out);
+    }
 }
 
 // The sums of the plain matches among [begin, end).
@@ -1371,7 +1398,7 @@ BillSearchSlice tableFirstRows(SqlConnection &c, BookConditions books, bool newe
         AssembleOptions subBills;
         out.richBills = BillDao::_assemble(c, richRows(c, whole), false, subBills);
     }
-    fillRows(c, out, BillSearchRowsQuery(out.next), rows);
+    fillRows(c, out, BillSearchRowsQuery(out.next), rows, totalsLater);
     return out;
 }
 
@@ -1572,6 +1599,11 @@ QCoro::Task<BillMatchedSlice> firstPage(BillSearchQuery query, BillSearchNarrowi
         [=](SqlConnection &c) { return _firstPage(c, query, narrowing, context, rows); });
 }
 
+QCoro::Task<BillSearchSlice> months(BillSearchRowsQuery of, QList<QDate> months)
+{
+    return DBProvider::db().run<BillSearchSlice>([=](SqlConnection &c) { return _months(c, of, months); });
+}
+
 QCoro::Task<BillSearchSlice> totals(BillSearchRowsQuery of)
 {
     return DBProvider::db().run<BillSearchSlice>([=](SqlConnection &c) { return _totals(c, of); });
@@ -1605,6 +1637,14 @@ BillMatchedSlice _firstPage(SqlConnection &c, const BillSearchQuery &q, const Bi
     }
     out.next.table = out.slice.next;
     out.next.tableHasMore = out.slice.hasMore;
+    return out;
+}
+
+BillSearchSlice _months(SqlConnection &c, const BillSearchRowsQuery &of, const QList<QDate> &months)
+{
+    BillSearchSlice out;
+    for (const QDate &month : months)
+        bill_search_pages::addMonthFigures(c, of, month, out);
     return out;
 }
 

@@ -62,13 +62,17 @@ QCoro::Task<BillMatchedSlice> firstRows(BillSearchQuery query, BillSearchNarrowi
 QCoro::Task<BillMatchedSlice> nextRows(BillSearchMatches from, int rows);
 
 // The first `rows` rows without the whole result's figures wherever the
-// table's condition decides the search (`slice.totalsLater`; every page's
-// months come with their rich rows), else as `firstRows`. With or without
+// table's condition decides the search (`slice.totalsLater`, and the first
+// rows' months in `slice.monthsLater`; every later page's months come with
+// their rich rows), else as `firstRows`. With or without
 // keyword; no tag or count condition.
 QCoro::Task<BillMatchedSlice> firstPage(BillSearchQuery query, BillSearchNarrowing narrowing, int rows);
 // The whole result's figures of such a first page, from its `next`:
 // `plainSums` and `richBills` alone.
 QCoro::Task<BillSearchSlice> totals(BillSearchRowsQuery of);
+// The figures of the months such a first page names in `slice.monthsLater`,
+// from its `next`: `plainMonthSums` and `richMonthBills` alone.
+QCoro::Task<BillSearchSlice> months(BillSearchRowsQuery of, QList<QDate> months);
 
 // The bodies (database thread), beside the other search bodies of the bill table.
 BillMatchedSlice _firstRows(SqlConnection &c, const BillSearchQuery &query,
@@ -76,6 +80,7 @@ BillMatchedSlice _firstRows(SqlConnection &c, const BillSearchQuery &query,
 BillMatchedSlice _firstPage(SqlConnection &c, const BillSearchQuery &query,
     const BillSearchNarrowing &narrowing, const SearchContext &context, int rows);
 BillSearchSlice _totals(SqlConnection &c, const BillSearchRowsQuery &of);
+BillSearchSlice _months(SqlConnection &c, const BillSearchRowsQuery &of, const QList<QDate> &months);
 BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int rows);
 // The candidate ids of the keyword in the book at `book` of the query when
 // they come from the book and remark index; none when the book is scanned.

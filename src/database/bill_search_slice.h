@@ -80,6 +80,10 @@ struct BillSearchSlice {
     // First read only: the whole result's figures were not read; they come
     // from a read of their own over `next`.
     bool totalsLater = false;
+    // First read only: the months of `bills` whose figures were not read
+    // either (none of them in `plainMonthSums`), in the order met; they too
+    // come from a read of their own, and later reads leave them out.
+    QList<QDate> monthsLater;
     BillSearchRowsQuery next;
     bool hasMore = false;
 };

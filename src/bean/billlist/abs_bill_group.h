@@ -20,6 +20,8 @@ public:
     std::optional<QString> currency; // none: the base currency
     std::optional<QString> collapseKey; // cache of buildCollapseKey
     StatSet statSet;
+    // The group's figures are still being read: its header shows none.
+    bool figuresPending = false;
 
     virtual QString getTitle() = 0;
     virtual QString buildCollapseKey() const = 0;

@@ -28,6 +28,11 @@ QCoro::Task<BillSearchSlice> tableTotals(BillSearchRowsQuery of)
 {
     return bill_search_matches::totals(std::move(of));
 }
+
+QCoro::Task<BillSearchSlice> tableMonthFigures(BillSearchRowsQuery of, QList<QDate> months)
+{
+    return bill_search_matches::months(std::move(of), std::move(months));
+}
 } // namespace
 
 SearchPresenterImpl::SearchPresenterImpl(SearchView *view, QObject *parent)
@@ -37,6 +42,7 @@ SearchPresenterImpl::SearchPresenterImpl(SearchView *view, QObject *parent)
     , _matchQuery(tableMatches)
     , _pageQuery(tablePage)
     , _totalsQuery(tableTotals)
+    , _monthsQuery(tableMonthFigures)
 {
 }
 
@@ -112,6 +118,7 @@ QCoro::Task<> SearchPresenterImpl::searchPageFirst(
     BillMatchedSlice matched = std::move(found).value();
     const bool pending = matched.slice.totalsLater;
     const BillSearchRowsQuery of = matched.slice.next;
+    const QList<QDate> monthsLater = matched.slice.monthsLater;
     Cursor cursor;
     cursor.keyword = criteria.keyword;
     cursor.matches = std::move(matched.next);
@@ -121,6 +128,15 @@ QCoro::Task<> SearchPresenterImpl::searchPageFirst(
         result.totals = BillListFigures();
     _cursor = std::move(cursor);
     _view->onGetListFromLocal(criteria.keyword, std::move(result));
+    // The months on screen first: their read is as short as the rows', the
+    // whole result's may be far longer.
+    if (!monthsLater.isEmpty()) {
+        auto monthsRead = _monthsQuery(of, monthsLater);
+        Result<BillSearchSlice> months = co_await tableResult(std::move(monthsRead));
+        if (!self || !landed(request, criteria.keyword, months))
+            co_return;
+        _view->onMonthsFromLocal(criteria.keyword, tableMonths(std::move(months).value(), {}));
+    }
     if (!pending)
         co_return;
     // Its own read, after the rows: a newer search started meanwhile drops it.
@@ -148,6 +164,7 @@ SearchResult SearchPresenterImpl::firstTableRows(BillSearchSlice slice, bool new
     result.monthStats = tableMonths(slice, cursor.richMonths);
     result.bills = std::move(slice.bills);
     result.hasMore = slice.hasMore;
+    result.monthsPending = QSet<QDate>(slice.monthsLater.cbegin(), slice.monthsLater.cend());
     cursor.hasMore = slice.hasMore;
     return result;
 }

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -25,6 +26,9 @@ struct SearchResult {
     bool hasMore = false;
     // The totals are read after these rows and come by `onTotalsFromLocal`.
     bool totalsPending = false;
+    // Months of these rows whose figures are read after them, not in
+    // `monthStats`; they come by `onMonthsFromLocal`, before the totals.
+    QSet<QDate> monthsPending;
 };
 
 // What the search page shows of a search.
@@ -45,6 +49,13 @@ public:
     {
         Q_UNUSED(keyword);
         Q_UNUSED(totals);
+    }
+    // Such a view's first rows may name months in `monthsPending`: their
+    // whole figures, read after the rows.
+    virtual void onMonthsFromLocal(QString keyword, QHash<QDate, StatSet> months)
+    {
+        Q_UNUSED(keyword);
+        Q_UNUSED(months);
     }
 };
 
@@ -90,6 +101,9 @@ public:
     using TotalsQuery = std::function<QCoro::Task<BillSearchSlice>(BillSearchRowsQuery)>;
     void setPageQuery(MatchQuery query) { _pageQuery = std::move(query); }
     void setTotalsQuery(TotalsQuery query) { _totalsQuery = std::move(query); }
+    // And the read of the months the first page names.
+    using MonthsQuery = std::function<QCoro::Task<BillSearchSlice>(BillSearchRowsQuery, QList<QDate>)>;
+    void setMonthsQuery(MonthsQuery query) { _monthsQuery = std::move(query); }
     void setPageRows(int rows) { _pageRows = rows; }
     int pageRows() const { return _pageRows; }
     quint64 lastRequest() const { return _request; }
@@ -140,6 +154,7 @@ private:
     MatchQuery _matchQuery;
     MatchQuery _pageQuery;
     TotalsQuery _totalsQuery;
+    MonthsQuery _monthsQuery;
     quint64 _request = 0;
     int _pageRows = kPageRows;
     std::optional<Cursor> _cursor;

@@ -211,6 +211,11 @@ BillRowData buildBillGroup(AbsBillGroup &group, const BillGroupOptions &options)
 {
     const bool debt = dynamic_cast<BillGroupDebt *>(&group) != nullptr;
     const QString title = group.getTitle();
+    if (group.figuresPending) {
+        BillGroupOptions o = options;
+        o.semanticsLabel = title;
+        return buildCommonGroup(title, QString(), o);
+    }
     const QString total = debt ? QString() : group.getTotal();
     const QString sign = group.currency && !group.currency->isEmpty()
         ? CurrencyHelper::getCurrencySign(group.currency)

@@ -217,7 +217,9 @@ QVariant BillListModel::data(const QModelIndex &index, int role) const
     case GroupTitleRole:
         return r.isGroup() ? QVariant(r.group->getTitle()) : QVariant();
     case GroupTotalRole:
-        return r.isGroup() ? QVariant(r.group->getTotal()) : QVariant();
+        if (!r.isGroup())
+            return {};
+        return r.group->figuresPending ? QString() : r.group->getTotal();
     default:
         return {};
     }

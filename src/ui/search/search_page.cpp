@@ -346,6 +346,7 @@ void SearchPage::onGetListFromLocal(QString keyword, SearchResult result)
     _totals = std::move(result.totals);
     _totalsPending = result.totalsPending;
     _monthStats = std::move(result.monthStats);
+    _monthsPending = std::move(result.monthsPending);
     _model->refresh(std::move(result.bills), _criteria.sortByTimeDesc);
     applyMonthStats();
     _isLoading = false;
@@ -363,6 +364,18 @@ void SearchPage::onTotalsFromLocal(QString keyword, BillListFigures totals)
         return;
     _totals = std::move(totals);
     _totalsPending = false;
+    rebuild();
+}
+
+void SearchPage::onMonthsFromLocal(QString keyword, QHash<QDate, StatSet> months)
+{
+    if (keyword != keywordText())
+        return;
+    for (auto it = months.cbegin(); it != months.cend(); ++it) {
+        _monthStats.insert(it.key(), it.value());
+        _monthsPending.remove(it.key());
+    }
+    applyMonthStats();
     rebuild();
 }
 
@@ -436,7 +449,11 @@ void SearchPage::applyMonthStats()
         BillGroupMonth *group = list.groupAt(i);
         if (!group)
             continue;
-        const auto it = _monthStats.constFind(billMonthKey(group->time));
+        const QDate month = billMonthKey(group->time);
+        const bool pending = _monthsPending.contains(month);
+        changed = changed || pending != group->figuresPending;
+        group->figuresPending = pending;
+        const auto it = _monthStats.constFind(month);
         if (it == _monthStats.cend())
             continue;
         group->statSet = *it;
@@ -454,6 +471,7 @@ void SearchPage::onSearchFailed(QString keyword, QString message)
     qWarning().noquote() << "搜索失败" << message;
     _isLoading = false;
     _totalsPending = false;
+    // Months still unread keep showing no figures.
     _failure = message;
     rebuild();
 }

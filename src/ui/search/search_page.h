@@ -4,6 +4,7 @@
 #include "ui/base/base_state.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class BillBatchListHook;
@@ -41,6 +42,7 @@ public:
     void onSearchFailed(QString keyword, QString message) override;
     bool takesTotalsLater() const override { return true; }
     void onTotalsFromLocal(QString keyword, BillListFigures totals) override;
+    void onMonthsFromLocal(QString keyword, QHash<QDate, StatSet> months) override;
 
     // Runs a search with the current criteria and the field's trimmed text;
     // `keepShown`: as many rows as are shown now (a reload after a change).
@@ -53,8 +55,10 @@ public:
     // The rows are shown and the whole result's totals are being read.
     bool totalsPending() const { return _totalsPending; }
     const SearchCriteria &criteria() const { return _criteria; }
-    // The rows or the whole result's totals are being read.
-    bool isLoading() const { return _isLoading || _totalsPending; }
+    // The rows shown have months whose figures are being read.
+    bool monthsPending() const { return !_monthsPending.isEmpty() && _failure.isEmpty(); }
+    // The rows, their months' figures or the whole result's totals are being read.
+    bool isLoading() const { return _isLoading || _totalsPending || monthsPending(); }
     bool rowsLoading() const { return _isLoading; }
     QList<Bill> shownBills() const;
     BillListModel *model() const { return _model; }
@@ -111,6 +115,7 @@ private:
     BillListFigures _totals;
     bool _totalsPending = false;
     QHash<QDate, StatSet> _monthStats;
+    QSet<QDate> _monthsPending;
 
     QWidget *_filterRow = nullptr;
     QLabel *_batchNotice = nullptr;

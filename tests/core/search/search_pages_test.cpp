@@ -25,12 +25,15 @@ struct PagesView : SearchView {
     QList<int> pageSizes;
     QStringList failures;
     QStringList log;
-    void take(const SearchResult &r)
+    void take(const SearchResult &r, const QSet<QDate> &pending)
     {
         rows << r.bills;
         pageSizes << int(r.bills.size());
-        for (auto it = r.monthStats.cbegin(); it != r.monthStats.cend(); ++it)
+        for (auto it = r.monthStats.cbegin(); it != r.monthStats.cend(); ++it) {
+            if (pending.contains(it.key()))
+                monthFaults << QStringLiteral("a page gave ") + it.key().toString(Qt::ISODate);
             months.insert(it.key(), it.value());
+        }
     }
     void onGetListFromLocal(QString, SearchResult result) override
     {
@@ -38,13 +41,13 @@ struct PagesView : SearchView {
         months.clear();
         pageSizes.clear();
         log << QStringLiteral("first %1").arg(result.bills.size());
-        take(result);
+        take(result, result.monthsPending);
         first = std::move(result);
     }
     void onMoreFromLocal(QString, SearchResult more) override
     {
         log << QStringLiteral("more %1").arg(more.bills.size());
-        take(more);
+        take(more, first ? first->monthsPending : QSet<QDate>());
     }
     void onSearchFailed(QString, QString message) override { failures << message; }
     // As the search page: the rows first, the totals in a read of their own.
@@ -54,8 +57,21 @@ struct PagesView : SearchView {
     void onTotalsFromLocal(QString, BillListFigures totals) override
     {
         ++totalsLater;
+        log << QStringLiteral("totals");
         if (first)
             first->totals = std::move(totals);
+    }
+    // The first rows' months read after them: each named as pending, none
+    // handed over twice or by a page.
+    QStringList monthFaults;
+    void onMonthsFromLocal(QString, QHash<QDate, StatSet> read) override
+    {
+        log << QStringLiteral("months %1").arg(read.size());
+        for (auto it = read.cbegin(); it != read.cend(); ++it) {
+            if (!first || !first->monthsPending.contains(it.key()) || months.contains(it.key()))
+                monthFaults << QStringLiteral("the months read gave ") + it.key().toString(Qt::ISODate);
+            months.insert(it.key(), it.value());
+        }
     }
 };
 
@@ -258,6 +274,7 @@ protected:
                 EXPECT_EQ(view.first->totalsPending, rowsFirst) << "the table decides the keyword";
             }
             EXPECT_EQ(idsOf(view.rows), idsOf(whole->bills()));
+            EXPECT_TRUE(view.monthFaults.isEmpty()) << view.monthFaults.join(',').toStdString();
             const BillListFigures &totals = view.first->totals;
             EXPECT_EQ(totals.count, whole->bills().size());
             EXPECT_EQ(totals.typeCounts, whole->typeCounts());
@@ -398,7 +415,19 @@ TEST_F(SearchPagesTest, PagesAddUpToTheWholeSearchWithItsFiguresToTheCent)
                 if (view.first && view.first->totalsPending) {
                     EXPECT_EQ(view.totalsLater, 1) << k.what;
                     readApart += most == 0;
+                    // The first rows' months come in a read of their own,
+                    // after the rows and before the totals.
+                    EXPECT_FALSE(view.first->monthsPending.isEmpty()) << k.what;
+                    ASSERT_GE(view.log.size(), 3) << k.what;
+                    EXPECT_EQ(view.log.mid(1, 2),
+                        QStringList({ QStringLiteral("months %1").arg(view.first->monthsPending.size()),
+                            QStringLiteral("totals") }))
+                        << k.what << ": " << view.log.join(',').toStdString();
+                } else if (view.first) {
+                    EXPECT_TRUE(view.first->monthsPending.isEmpty()) << k.what;
                 }
+                EXPECT_TRUE(view.monthFaults.isEmpty())
+                    << k.what << ": " << view.monthFaults.join(',').toStdString();
                 ASSERT_TRUE(view.first) << k.what;
                 // A page holds the rows asked for, less a row the reader refuses.
                 EXPECT_LE(view.pageSizes.first(), 7) << k.what;

@@ -326,7 +326,85 @@ QCoro::Task<BillSearchSlice> heldTotals(std::shared_ptr<QTimer> gate, BillSearch
     co_return co_await std::move(read);
 }
 
+// The read of the first page's months, held the same way.
+QCoro::Task<BillSearchSlice> heldMonths(
+    std::shared_ptr<QTimer> gate, BillSearchRowsQuery of, QList<QDate> months)
+{
+    co_await *gate;
+    auto read = bill_search_matches::months(std::move(of), std::move(months));
+    co_return co_await std::move(read);
+}
+
 } // namespace
+
+TEST_F(SearchPageTest, AMonthHeaderShowsNoFiguresUntilItsWholeMonthIsRead)
+{
+    // 31 days of bills: the first page holds the last hours of the result,
+    // a new month's and the month before's, which goes on past the page.
+    const GeneratedBook g = generate(1000);
+    QHash<QDate, double> monthSpend;
+    for (const Bill &b : g.bills)
+        if (b.type == Bill::Spend && b.money > 0)
+            monthSpend[billMonthKey(b.time)] = Decimal::add(monthSpend[billMonthKey(b.time)], b.money);
+    ASSERT_EQ(monthSpend.size(), 2);
+    auto gate = std::make_shared<QTimer>();
+    gate->setSingleShot(true);
+    gate->start(3600 * 1000);
+    int monthReads = 0;
+    auto *page = new SearchPage(host.get());
+    page->setGeometry(host->rect());
+    page->presenter()->setMonthsQuery([&](BillSearchRowsQuery of, QList<QDate> months) {
+        ++monthReads;
+        return heldMonths(gate, std::move(of), std::move(months));
+    });
+    page->show();
+    ASSERT_TRUE(pumpUntil([&] { return !page->rowsLoading() && monthReads == 1; }, 60000));
+    ASSERT_EQ(page->shownBills().size(), page->presenter()->pageRows());
+    const auto headers = [&] {
+        QList<int> rows;
+        for (int r = 0; r < page->model()->rowCount(); ++r)
+            if (page->model()->rowAt(r).isGroup())
+                rows << r;
+        return rows;
+    };
+    ASSERT_EQ(headers().size(), 2);
+    EXPECT_TRUE(page->monthsPending());
+    EXPECT_TRUE(page->isLoading());
+    for (int r : headers()) {
+        // Not the sums of the rows read so far: nothing until the month's own.
+        const BillRowData d = page->model()->rowData(r);
+        EXPECT_TRUE(d.groupTotal.isEmpty()) << d.groupTotal.toStdString();
+        EXPECT_EQ(d.a11yLabel, d.groupTitle);
+        EXPECT_TRUE(page->model()->index(r).data(BillListModel::GroupTotalRole).toString().isEmpty());
+    }
+    const auto shot = [&](const char *name) {
+        if (const QString dir = qEnvironmentVariable("DOVANE_SHOT_DIR"); !dir.isEmpty()) {
+            pumpEvents(20);
+            host->grab().save(dir + QLatin1Char('/') + QString::fromUtf8(name));
+        }
+    };
+    shot("search_months_loading.png");
+
+    gate->start(0);
+    ASSERT_TRUE(pumpUntil([&] { return !page->isLoading(); }, 60000));
+    shot("search_months_shown.png");
+    for (int r : headers()) {
+        auto *month = static_cast<BillGroupMonth *>(page->model()->rowAt(r).group);
+        const double whole = monthSpend.value(billMonthKey(month->time));
+        EXPECT_EQ(toFixedText(month->getTotalSpend(), 2), toFixedText(whole, 2));
+        EXPECT_TRUE(page->model()->rowData(r).groupTotal.contains(formatMoney(whole, -1, QString())))
+            << page->model()->rowData(r).groupTotal.toStdString();
+    }
+    // The next page goes on in the month read already: it keeps its figures.
+    page->loadMore();
+    ASSERT_TRUE(pumpUntil([&] { return page->shownBills().size() == 2 * page->presenter()->pageRows(); }));
+    const QList<int> after = headers();
+    ASSERT_EQ(after.size(), 2);
+    auto *older = static_cast<BillGroupMonth *>(page->model()->rowAt(after.last()).group);
+    EXPECT_EQ(
+        toFixedText(older->getTotalSpend(), 2), toFixedText(monthSpend.value(billMonthKey(older->time)), 2));
+    EXPECT_EQ(monthReads, 1);
+}
 
 TEST_F(SearchPageTest, RowsShowBeforeTheTotalsAndOnlyTheLatestSearchsTotalsAreShown)
 {

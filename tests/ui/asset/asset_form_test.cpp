@@ -257,6 +257,18 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
     // The sheet may still be on its way in under load.
     pumpUntil([&] { return !(form && !form->isVisible()); }, 3000);
     ASSERT_TRUE(form && form->isVisible());
+    // Its first load builds the rows anew, and the new rows show a turn of the
+    // event loop later: a loaded machine gets there after the taps below.
+    auto rowsShown = [&] {
+        for (const char *row : { "asset_state_date_row", "asset_pay_date_row" }) {
+            QWidget *w = find<QWidget>(form, row);
+            if (!w || !w->isVisibleTo(form))
+                return false;
+        }
+        return true;
+    };
+    pumpUntil([&] { return form && form->loaded() && rowsShown(); }, 3000);
+    ASSERT_TRUE(form && form->loaded() && rowsShown());
     struct Row {
         const char *clear;
         std::function<bool()> isSet;

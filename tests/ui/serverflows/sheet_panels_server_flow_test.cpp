@@ -119,17 +119,22 @@ TEST_F(SheetPanelsServerFlowTest, TheCreditLimitSheetAndItsDialogStandInOpaquePa
         ASSERT_TRUE(waitFor([&] { return onTop(QStringLiteral("asset_limit_row")) != nullptr; }))
             << topName().toStdString();
         nav()->top()->setProgress(1);
-        pumpEvents(5);
         // Every row of the form within its page, its value in sight: a long
-        // hint wraps instead of widening the form.
-        for (const char *row :
-            { "asset_type_row", "asset_limit_row", "asset_currency_row", "asset_incount_row" }) {
+        // hint wraps instead of widening the form. The rows are laid out for
+        // the panel's width once the form has shown, which a loaded machine
+        // reaches later.
+        const char *const rows[]
+            = { "asset_type_row", "asset_limit_row", "asset_currency_row", "asset_incount_row" };
+        auto inPanel = [&](const char *row) {
             QWidget *w = onTop(QString::fromLatin1(row));
-            ASSERT_TRUE(w) << row;
             const QRect panel = nav()->top()->panelRect();
-            const QRect at = panel_checks::inRoute(nav()->top(), w);
-            EXPECT_TRUE(at.left() >= panel.left() && at.right() <= panel.right())
-                << sizeText() << " " << row << " wider than the form";
+            const QRect at = w ? panel_checks::inRoute(nav()->top(), w) : QRect();
+            return w && at.left() >= panel.left() && at.right() <= panel.right();
+        };
+        waitFor([&] { return std::all_of(std::begin(rows), std::end(rows), inPanel); });
+        for (const char *row : rows) {
+            ASSERT_TRUE(onTop(QString::fromLatin1(row))) << row;
+            EXPECT_TRUE(inPanel(row)) << sizeText() << " " << row << " wider than the form";
         }
         const int formDepth = nav()->depth();
         ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_limit_row")));

@@ -120,9 +120,9 @@ TEST_F(SheetPanelsServerFlowTest, TheCreditLimitSheetAndItsDialogStandInOpaquePa
             << topName().toStdString();
         nav()->top()->setProgress(1);
         // Every row of the form within its page, its value in sight: a long
-        // hint wraps instead of widening the form. The rows are laid out for
-        // the panel's width once the form has shown, which a loaded machine
-        // reaches later.
+        // hint wraps instead of widening the form. The form's first load
+        // builds its rows anew, laid out a turn of the event loop later,
+        // which a loaded machine reaches after the rows were first found.
         const char *const rows[]
             = { "asset_type_row", "asset_limit_row", "asset_currency_row", "asset_incount_row" };
         auto inPanel = [&](const char *row) {
@@ -131,7 +131,12 @@ TEST_F(SheetPanelsServerFlowTest, TheCreditLimitSheetAndItsDialogStandInOpaquePa
             const QRect at = w ? panel_checks::inRoute(nav()->top(), w) : QRect();
             return w && at.left() >= panel.left() && at.right() <= panel.right();
         };
-        waitFor([&] { return std::all_of(std::begin(rows), std::end(rows), inPanel); });
+        auto loaded = [&] {
+            auto *form = nav()->top()->findChild<SubmitAssetCommonWidget *>();
+            return form && form->loaded();
+        };
+        waitFor([&] { return loaded() && std::all_of(std::begin(rows), std::end(rows), inPanel); });
+        EXPECT_TRUE(loaded()) << sizeText();
         for (const char *row : rows) {
             ASSERT_TRUE(onTop(QString::fromLatin1(row))) << row;
             EXPECT_TRUE(inPanel(row)) << sizeText() << " " << row << " wider than the form";

@@ -86,6 +86,7 @@ void SyncPeer::setAfterPullPage(std::function<void(int)> hook)
 void SyncPeer::logChange(UserData &u, qint64 billId, qint64 bookId)
 {
     u.log.push_back(Entry { ++_seq, billId, bookId });
+    u.logBooks.insert(bookId);
 }
 
 void SyncPeer::storeBill(UserData &u, const QString &userId, Json bill)
@@ -227,9 +228,7 @@ PeerResponse SyncPeer::pull(const PeerRequest &r, const QString &userId)
 
     // A run starts at the log's end as it is now and keeps that bound.
     const qint64 snap = sign.isNull() ? _seq : sign.toLongLong();
-    std::set<qint64> books;
-    for (const Entry &e : u.log)
-        books.insert(e.bookId);
+    const std::set<qint64> &books = u.logBooks;
     auto lastOf = [&](qint64 book) {
         const auto it = lastTimes.find(timeKeyOf(book));
         return it != lastTimes.end() && it->is_number_integer() ? it->get<qint64>() : qint64(0);

@@ -85,6 +85,9 @@ private:
         std::map<qint64, Json> bills;
         std::set<qint64> deleted; // ids the user had and deleted: never another user's
         std::vector<Entry> log;
+        // The books the log names, kept with it: a pull page of a log of a
+        // hundred thousand entries must not walk it to find them.
+        std::set<qint64> logBooks;
         std::map<QString, TagState> tags;
     };
 

@@ -4,6 +4,7 @@
 #include "bean/asset.h"
 #include "core/routes/route_names.h"
 #include "support/presenter_fixture.h"
+#include "ui/asset/submit/submit_asset_common_widget.h"
 #include "ui/common/discard_guard.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/nav_host.h"
@@ -39,7 +40,11 @@ protected:
                 for (QWidget *w : page->findChildren<QWidget *>())
                     if (DiscardGuard::of(w))
                         page = w;
-            return page && DiscardGuard::of(page) && DiscardGuard::of(page)->watching();
+            // The account form builds its rows anew when its first load
+            // arrives: typing before that types into rows about to go.
+            const auto *form = qobject_cast<SubmitAssetCommonWidget *>(page);
+            return page && DiscardGuard::of(page) && DiscardGuard::of(page)->watching()
+                && (!form || form->loaded()) && firstTextField(page);
         });
         return page && DiscardGuard::of(page) && DiscardGuard::of(page)->watching() ? page : nullptr;
     }

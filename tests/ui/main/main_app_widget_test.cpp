@@ -61,12 +61,15 @@ TEST(MainAppWidget, WithoutALockTheFirstFrameTracksTheStartAndQuickOpens)
     MainAppWidget page(f.hooks());
     page.resize(800, 600);
     page.show();
-    pumpEvents(5);
+    // The first frame's work, then the new bill after the delay: a loaded
+    // machine may reach both before the test looks, so the order is checked.
+    EXPECT_TRUE(pumpUntil([&] { return f.log.size() >= 3; }, 2000)) << f.log.join(',').toStdString();
     EXPECT_EQ(page.lockScreen(), nullptr);
-    EXPECT_EQ(f.log, QStringList({ "channel", "lock settings", "app_start quick_open" }));
+    EXPECT_EQ(f.log.mid(0, 3), QStringList({ "channel", "lock settings", "app_start quick_open" }));
     EXPECT_TRUE(pumpUntil([&] { return !f.log.isEmpty() && f.log.last() == "new bill"; },
         MainAppWidget::kQuickOpenDelayMs + 2000))
         << f.log.join(',').toStdString();
+    EXPECT_EQ(f.log, QStringList({ "channel", "lock settings", "app_start quick_open", "new bill" }));
 }
 
 TEST(MainAppWidget, AnExternalOpeningWithinTheDelayCancelsQuickOpen)

@@ -146,17 +146,27 @@ TEST_F(SheetPanelsServerFlowTest, TheCreditLimitSheetAndItsDialogStandInOpaquePa
         ASSERT_TRUE(waitFor([&] { return onTop(QStringLiteral("asset_limit_row")) != nullptr; }))
             << topName().toStdString();
         nav()->top()->setProgress(1);
-        pumpEvents(5);
         // Every row of the form within its page, its value in sight: a long
-        // hint wraps instead of widening the form.
-        for (const char *row :
-            { "asset_type_row", "asset_limit_row", "asset_currency_row", "asset_incount_row" }) {
+        // hint wraps instead of widening the form. The form's first load
+        // builds its rows anew, laid out a turn of the event loop later,
+        // which a loaded machine reaches after the rows were first found.
+        const char *const rows[]
+            = { "asset_type_row", "asset_limit_row", "asset_currency_row", "asset_incount_row" };
+        auto inPanel = [&](const char *row) {
             QWidget *w = onTop(QString::fromLatin1(row));
-            ASSERT_TRUE(w) << row;
             const QRect panel = nav()->top()->panelRect();
-            const QRect at = panel_checks::inRoute(nav()->top(), w);
-            EXPECT_TRUE(at.left() >= panel.left() && at.right() <= panel.right())
-                << sizeText() << " " << row << " wider than the form";
+            const QRect at = w ? panel_checks::inRoute(nav()->top(), w) : QRect();
+            return w && at.left() >= panel.left() && at.right() <= panel.right();
+        };
+        auto loaded = [&] {
+            auto *form = nav()->top()->findChild<SubmitAssetCommonWidget *>();
+            return form && form->loaded();
+        };
+        waitFor([&] { return loaded() && std::all_of(std::begin(rows), std::end(rows), inPanel); });
+        EXPECT_TRUE(loaded()) << sizeText();
+        for (const char *row : rows) {
+            ASSERT_TRUE(onTop(QString::fromLatin1(row))) << row;
+            EXPECT_TRUE(inPanel(row)) << sizeText() << " " << row << " wider than the form";
         }
         const int formDepth = nav()->depth();
         ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_limit_row")));

@@ -7,7 +7,10 @@
 #include "database/bill_dao.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 QCoro::Task<SyncSet> DataSyncPushImpl::loadUnSyncData(QString userId)
 {
@@ -54,18 +57,44 @@ QCoro::Task<PushResult> DataSyncPushImpl::start(bool holdDeletions)
     co_return result;
 }
 
-DataSyncPushImpl::Pass DataSyncPushImpl::_answered(const SyncDataSet &answer, const SyncSet &sent)
+namespace PassedOver {
+namespace {
+QHash<qint64, qint64> &held()
+{
+    static QHash<qint64, qint64> ids;
+    return ids;
+}
+} // namespace
+
+void note(const SyncSet &sent, const QSet<qint64> &answered)
+{
+    // A deletion passed over waits for the next run's pull (the server's copy
+    // changed since): until then it still waits for the server.
+    for (const Bill &b : sent.deleted)
+        held().remove(b.id);
+    for (const Bill &b : sent.changed) {
+        if (answered.contains(b.id))
+            held().remove(b.id);
+        else
+            held().insert(b.id, b.updatetime);
+    }
+}
+
+bool holds(qint64 id, qint64 editTime)
+{
+    const auto it = held().constFind(id);
+    return it != held().cend() && it.value() == editTime;
+}
+} // namespace PassedOver
+
+QSet<qint64> DataSyncPushImpl::_answeredIds(const SyncDataSet &answer)
 {
     QSet<qint64> ids;
     for (const std::optional<QList<qint64>> *list :
         { &answer.newIds, &answer.updateIds, &answer.delIds, &answer.confIds })
         if (*list)
             ids.unite(QSet<qint64>((*list)->cbegin(), (*list)->cend()));
-    for (const QList<Bill> *bills : { &sent.changed, &sent.deleted })
-        for (const Bill &b : *bills)
-            if (ids.contains(b.id))
-                return Pass::answered;
-    return Pass::unanswered;
+    return ids;
 }
 
 QCoro::Task<DataSyncPushImpl::Pass> DataSyncPushImpl::_doSync(SyncSet set, QString userId)
@@ -81,7 +110,14 @@ QCoro::Task<DataSyncPushImpl::Pass> DataSyncPushImpl::_doSync(SyncSet set, QStri
         if (!all.bill)
             co_return Pass::answered; // no set at all: the bills go again next pass
         const bool hasFailed = all.bill->hasFailed.value_or(false);
-        const Pass answered = _answered(*all.bill, set);
+        const QSet<qint64> answeredIds = _answeredIds(*all.bill);
+        if (!hasFailed)
+            PassedOver::note(set, answeredIds);
+        const bool anyAnswered = std::any_of(set.changed.cbegin(), set.changed.cend(),
+                                     [&](const Bill &b) { return answeredIds.contains(b.id); })
+            || std::any_of(set.deleted.cbegin(), set.deleted.cend(),
+                [&](const Bill &b) { return answeredIds.contains(b.id); });
+        const Pass answered = anyAnswered ? Pass::answered : Pass::unanswered;
         // Compared with what was sent: a bill edited meanwhile stays pending.
         QList<Bill> pushed = std::move(set.changed);
         pushed << std::move(set.deleted);

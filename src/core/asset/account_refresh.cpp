@@ -39,8 +39,11 @@ QCoro::Task<bool> takeServerAccounts()
     // has no move there to wait for.
     auto reading = BillDao().unsentEditTimes(userId);
     const QHash<qint64, qint64> unsent = co_await std::move(reading);
-    const bool waiting = std::any_of(unsent.keyValueBegin(), unsent.keyValueEnd(),
-        [](const auto &bill) { return !PassedOver::holds(bill.first, bill.second); });
+    const QHash<qint64, qint64> passed = PassedOver::bills();
+    const bool waiting = std::any_of(unsent.keyValueBegin(), unsent.keyValueEnd(), [&](const auto &bill) {
+        const auto it = passed.constFind(bill.first);
+        return it == passed.cend() || it.value() != bill.second;
+    });
     if (waiting || mine != latestRefresh())
         co_return false;
     std::vector<Asset> accounts(held.data->assets.begin(), held.data->assets.end());

@@ -2,6 +2,7 @@
 #include "core/network/request_origin.h"
 #include "utils/logger/logger.h"
 
+#include "core/kv/kv.h"
 #include "core/network/api/bill_api.h"
 #include "core/snyc/sync_account.h"
 #include "database/bill_dao.h"
@@ -59,31 +60,43 @@ QCoro::Task<PushResult> DataSyncPushImpl::start(bool holdDeletions)
 
 namespace PassedOver {
 namespace {
-QHash<qint64, qint64> &held()
+// Kept with the user's settings, so a restart does not forget them, and as
+// text: an object of bill ids and the edit time that went.
+const QString kKey = QStringLiteral("sync_passed_over");
+
+Json held()
 {
-    static QHash<qint64, qint64> ids;
-    return ids;
+    const Json stored = parseJsonOrDiscarded(KV::getUserString(kKey).value_or(QString()));
+    return stored.is_object() ? stored : Json::object();
 }
 } // namespace
 
 void note(const SyncSet &sent, const QSet<qint64> &answered)
 {
+    Json ids = held();
+    const Json before = ids;
     // A deletion passed over waits for the next run's pull (the server's copy
     // changed since): until then it still waits for the server.
     for (const Bill &b : sent.deleted)
-        held().remove(b.id);
+        ids.erase(std::to_string(b.id));
     for (const Bill &b : sent.changed) {
         if (answered.contains(b.id))
-            held().remove(b.id);
+            ids.erase(std::to_string(b.id));
         else
-            held().insert(b.id, b.updatetime);
+            ids[std::to_string(b.id)] = b.updatetime;
     }
+    if (ids != before)
+        KV::saveUserString(kKey, ids.empty() ? std::nullopt : std::optional<QString>(dumpJsonText(ids)));
 }
 
-bool holds(qint64 id, qint64 editTime)
+QHash<qint64, qint64> bills()
 {
-    const auto it = held().constFind(id);
-    return it != held().cend() && it.value() == editTime;
+    QHash<qint64, qint64> out;
+    const Json ids = held();
+    for (const auto &[id, editTime] : ids.items())
+        if (editTime.is_number_integer())
+            out.insert(QString::fromStdString(id).toLongLong(), editTime.get<qint64>());
+    return out;
 }
 } // namespace PassedOver
 

@@ -5,6 +5,7 @@
 #include "common/records/push_limits.h"
 #include "core/snyc/push/i_push.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -22,10 +23,11 @@ struct SyncSet {
 // none (a book the user is not in, a bill it cannot store, a copy older than
 // its own). Its balances carry no move of theirs, so they keep no account
 // refresh from writing; an edit makes a bill wait again. Held by id with the
-// edit time that went, for as long as the app runs.
+// edit time that went, with the signed-in user's settings.
 namespace PassedOver {
 void note(const SyncSet &sent, const QSet<qint64> &answered);
-bool holds(qint64 id, qint64 editTime);
+// Bill id to the edit time the server passed over.
+QHash<qint64, qint64> bills();
 } // namespace PassedOver
 
 // The push: pending bills in passes of at most 200, at most 10 passes a

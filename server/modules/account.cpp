@@ -542,6 +542,13 @@ Reply deleteAccount(Call &c)
     if (!Secrets::verifyPassword(hash, c.field("pwd")))
         return refuse(ErrorCode::kWrongPassword, QStringLiteral("密码错误"));
     c.transaction(Store::Kind::Write, [&] {
+        // What each of the user's devices pulled and pushed goes with the tokens.
+        for (const char *marks : { "sync_pull_mark", "sync_push_mark" })
+            c.db().exec(
+                QStringLiteral("DELETE FROM %1 WHERE token_digest IN (SELECT token_digest FROM tokens "
+                               "WHERE user_id = ?)")
+                    .arg(QLatin1String(marks)),
+                { c.userId });
         c.db().exec(QStringLiteral("DELETE FROM tokens WHERE user_id = ?"), { c.userId });
         AccountHooks::userDeleted(c.db(), c.userId);
         AccountErase::eraseUser(c.ctx, c.db(), c.userId);

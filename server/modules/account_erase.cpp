@@ -43,7 +43,9 @@ void AccountErase::eraseUser(ServerContext &ctx, Sql &sql, const QString &userId
              QStringLiteral("SELECT id FROM sync_bill WHERE userid = ? AND deleted = 0"), { userId }))
         sql.exec(QStringLiteral("UPDATE sync_bill SET deleted = 1, seq = ?, changed_at = ? WHERE id = ?"),
             { nextChange(sql), now, id.toLongLong() });
-    sql.exec(QStringLiteral("UPDATE sync_bill SET userid = '', body = '{}' WHERE userid = ?"), { userId });
+    sql.exec(
+        QStringLiteral("UPDATE sync_bill SET userid = '', body = '{}', pushed_by = NULL WHERE userid = ?"),
+        { userId });
     // Categories they added to someone else's book stay for the bills that use
     // them; the book's owner holds them now.
     sql.exec(QStringLiteral("UPDATE category SET userid = (SELECT owner FROM book WHERE book.bookid = "

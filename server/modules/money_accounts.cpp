@@ -118,6 +118,16 @@ Json groupsOf(Sql &db, const QString &userId)
     return out;
 }
 
+// The account as the lists and the info answer it: a card with its plans.
+Json listedAccount(Sql &db, const Row &r)
+{
+    Json a = accountJson(r);
+    if (a.value("type", 0) == kTypeCredit)
+        a["installs"] = Schedules::plansOfCard(
+            db, r.value(QStringLiteral("user_id")).toString(), r.value(QStringLiteral("id")).toLongLong());
+    return a;
+}
+
 Json accountsWhere(Sql &db, const QString &userId, const std::function<bool(const Json &)> &wanted)
 {
     Json out = Json::array();
@@ -125,8 +135,7 @@ Json accountsWhere(Sql &db, const QString &userId, const std::function<bool(cons
              QStringLiteral("SELECT %1 FROM money_accounts WHERE user_id = ? ORDER BY sort, created_at, id")
                  .arg(kAccountColumns),
              { userId })) {
-        Json a = accountJson(r);
-        if (wanted(a))
+        if (Json a = listedAccount(db, r); wanted(a))
             out.push_back(std::move(a));
     }
     return out;
@@ -174,7 +183,7 @@ Reply info(Call &c)
     if (!id)
         return badRequest();
     const auto r = ownAccount(c.db(), c.userId, *id);
-    return ok(r ? accountJson(*r) : Json());
+    return ok(r ? listedAccount(c.db(), *r) : Json());
 }
 
 // The record as it will be kept: the client's fields checked, nested records

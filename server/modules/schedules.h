@@ -33,6 +33,10 @@ void runDay(ServerContext &ctx, const QDate &today);
 // take money from or bring it to the account.
 qint64 tasksOfAccount(Sql &db, const QString &userId, qint64 accountId);
 qint64 plansOfAccount(Sql &db, const QString &userId, qint64 accountId);
+// The user's plans on the card as the plan list answers them, oldest first:
+// the account lists carry them, so a card read from the server shows what
+// its plans still owe.
+Json plansOfCard(Sql &db, const QString &userId, qint64 accountId);
 
 // Shared by the two kinds of schedule.
 namespace Bills {

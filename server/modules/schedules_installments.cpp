@@ -323,6 +323,22 @@ Reply remove(Call &c)
     return ok();
 }
 
+} // namespace
+
+Json Schedules::plansOfCard(Sql &db, const QString &userId, qint64 accountId)
+{
+    Json out = Json::array();
+    for (const Row &r :
+        db.select(QStringLiteral("SELECT %1 FROM installments WHERE user_id = ? AND asset_id = ? "
+                                 "ORDER BY created_at, id")
+                      .arg(kPlanColumns),
+            { userId, accountId }))
+        out.push_back(planJson(db, r));
+    return out;
+}
+
+namespace {
+
 void install(OperationTable &t)
 {
     const Access in = Access::SignedIn;

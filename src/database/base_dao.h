@@ -67,6 +67,8 @@ public:
             return record.toDbJson();
     }
 
+    // A coroutine that parses the rows on this DAO once they are read: the
+    // DAO must outlive the task (await it in the same statement, or keep it).
     QCoro::Task<std::vector<T>> listAll(
         WhereItems wheres = std::nullopt, QVariantList args = {}, ListOptions options = {})
     {

@@ -727,6 +727,21 @@ QCoro::Task<int> BillDao::getUnSyncCount(QString userId)
     });
 }
 
+QCoro::Task<QHash<qint64, qint64>> BillDao::unsentEditTimes(QString userId)
+{
+    return DBProvider::db().run<QHash<qint64, qint64>>([userId](SqlConnection &c) {
+        QHash<qint64, qint64> out;
+        for (const Json &row :
+            c.rawQuery(QStringLiteral("SELECT id, updatetime FROM user_bill WHERE (userid=? OR userid=?) AND "
+                                      "(status=? OR status=?) and type!=? AND ")
+                    + QLatin1String(DbSchema::kUnsentBills),
+                { userId, QString(QLatin1String("")), 0, 2, 22 }))
+            out.insert(parseAsInt<qint64>(row.value("id", Json(0)), 0),
+                parseAsInt<qint64>(row.value("updatetime", Json(0)), 0));
+        return out;
+    });
+}
+
 QCoro::Task<QList<Bill>> BillDao::listUnSync(QString userId, int limit)
 {
     const QString order = buildOrderCols();

@@ -8,6 +8,7 @@
 #include "database/bill_search_slice.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -82,6 +83,8 @@ public:
 
     // ---- sync state --------------------------------------------------------
     QCoro::Task<int> getUnSyncCount(QString userId);
+    // The same bills as id and edit time.
+    QCoro::Task<QHash<qint64, qint64>> unsentEditTimes(QString userId);
     // Bills waiting for the push, newest first, with sub-bills and tags but
     // no categories.
     QCoro::Task<QList<Bill>> listUnSync(QString userId, int limit);

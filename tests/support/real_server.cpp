@@ -173,7 +173,18 @@ int RealServer::ownRows(const QString &userId)
     return n;
 }
 
-QStringList RealServer::traces(const QString &userId, const QString &address)
+QStringList RealServer::tokenDigests(const QString &userId)
+{
+    QStringList out;
+    _d->fixture.server().context().store.transaction(Store::Kind::Read, [&](Sql &db) {
+        for (const Row &r :
+            db.select(QStringLiteral("SELECT token_digest FROM tokens WHERE user_id = ?"), { userId }))
+            out << r.value(QStringLiteral("token_digest")).toString();
+    });
+    return out;
+}
+
+QStringList RealServer::traces(const QString &userId, const QString &address, const QStringList &also)
 {
     QStringList out;
     _d->fixture.server().context().store.transaction(Store::Kind::Read, [&](Sql &db) {
@@ -195,7 +206,13 @@ QStringList RealServer::traces(const QString &userId, const QString &address)
                                         "OR %2 LIKE ?")
                              .arg(table, column),
                     { userId, QStringLiteral("u:") + userId, address, quoted });
-            if (r && r->value(QStringLiteral("n")).toInt() > 0)
+            int n = r ? r->value(QStringLiteral("n")).toInt() : 0;
+            for (const QString &value : also)
+                if (const auto a
+                    = db.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ?").arg(table, column),
+                        { value }))
+                    n += a->value(QStringLiteral("n")).toInt();
+            if (n > 0 && !out.contains(table + QLatin1Char('.') + column))
                 out << table + QLatin1Char('.') + column;
         }
     });

@@ -95,8 +95,11 @@ public:
 
     // Every "table.column" where a row still names the user: their id as a
     // text value, "u:<id>", their id quoted inside stored JSON, or their
-    // address. Read from the schema, so a table added later is checked too.
-    QStringList traces(const QString &userId, const QString &address);
+    // address, or one of `also` (the digests of tokens they had). Read from
+    // the schema, so a table added later is checked too.
+    QStringList traces(const QString &userId, const QString &address, const QStringList &also = {});
+    // The digests of the user's tokens, each device's key in the sync marks.
+    QStringList tokenDigests(const QString &userId);
     // A picture stored for the user under `key` as an upload of theirs
     // would store it; false when the server refused it.
     bool storeFile(const User &who, const QString &key);

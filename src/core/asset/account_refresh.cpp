@@ -3,9 +3,11 @@
 #include "core/eventbus/event_bus.h"
 #include "core/network/api/asset_api.h"
 #include "core/session/session_context.h"
+#include "core/snyc/push/data_sync_push_impl.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace AccountRefresh {
@@ -33,10 +35,16 @@ QCoro::Task<bool> takeServerAccounts()
         co_return false;
     // The device's own unsent bills have moved its balances already and the
     // server's not yet: its figures would undo them. The sync that sends them
-    // ends with another refresh.
-    auto counting = BillDao().getUnSyncCount(userId);
-    const int unsent = co_await std::move(counting);
-    if (unsent > 0 || mine != latestRefresh())
+    // ends with another refresh. A bill the server passed over as it is now
+    // has no move there to wait for.
+    auto reading = BillDao().unsentEditTimes(userId);
+    const QHash<qint64, qint64> unsent = co_await std::move(reading);
+    const QHash<qint64, qint64> passed = PassedOver::bills();
+    const bool waiting = std::any_of(unsent.keyValueBegin(), unsent.keyValueEnd(), [&](const auto &bill) {
+        const auto it = passed.constFind(bill.first);
+        return it == passed.cend() || it.value() != bill.second;
+    });
+    if (waiting || mine != latestRefresh())
         co_return false;
     std::vector<Asset> accounts(held.data->assets.begin(), held.data->assets.end());
     // Status -1 deletes no row: each listed account replaces its own.

@@ -11,7 +11,8 @@ namespace AccountRefresh {
 // server could not be asked or the rows could not be written, and when the
 // figures were left alone: a newer refresh was asked for, or the device
 // holds bills the server has not taken yet (the sync that sends them
-// refreshes again).
+// refreshes again). A bill a push reply passed over, unchanged since, does
+// not count: the server will not take it as it is.
 QCoro::Task<bool> takeServerAccounts();
 // The same where nobody waits for the answer.
 QCoro::Task<> takeServerAccountsQuietly();

@@ -91,7 +91,9 @@ QCoro::Task<Result<QStringList>> BookReadsPresenter::fetchCovers()
 
 QCoro::Task<Result<QList<BookType>>> BookReadsPresenter::localTypes()
 {
-    auto read = tableResult(BookTypeDao().listAll());
+    // The DAO outlives the read: its listing resumes on it to parse the rows.
+    BookTypeDao dao;
+    auto read = tableResult(dao.listAll());
     Result<std::vector<Json>> rows = co_await std::move(read);
     if (!rows)
         co_return rows.failure();

@@ -199,6 +199,32 @@ TEST_F(ExportPageTest, TheCurrencySheetDropsTheAllEntryAndCancelReportsNothing)
     EXPECT_TRUE(got->isEmpty());
 }
 
+// The book's categories were never downloaded here (a book made or joined
+// since): the category sheet asks the server for them, both kinds.
+TEST_F(ExportPageTest, TheCategorySheetDownloadsABookWithoutLocalRows)
+{
+    holdAccount(uid, peer->issueToken(uid)); // a token the server knows
+    const char *names[] = { "Meals", "Transport", "Salary" };
+    for (int i = 0; i < 3; ++i)
+        peer->putItem(uid, "categories",
+            Json { { "id", 2001 + i }, { "name", names[i] }, { "bookid", 7 }, { "parentid", -1 },
+                { "level", 1 }, { "userid", uid.toStdString() }, { "type", i == 2 ? 1 : 0 }, { "sort", i },
+                { "icon", "food" }, { "editable", 1 } });
+    ExportPage *page = open();
+    ASSERT_NE(page, nullptr);
+    page->chooseCategory();
+    ASSERT_TRUE(waitFor(
+        [this] { return sheet<ExportCategorySheetV2>() && !sheet<ExportCategorySheetV2>()->isLoading(); }));
+    QStringList listed;
+    for (const Category &c : sheet<ExportCategorySheetV2>()->categories())
+        listed << c.name.value_or(QString());
+    EXPECT_EQ(listed, (QStringList { S::all(), "Meals", "Transport", "Salary" }));
+    const auto asked = server.requestsTo("/category/listv2");
+    EXPECT_FALSE(asked.isEmpty());
+    for (const PeerRequest &r : asked)
+        EXPECT_EQ(r.formField(QStringLiteral("bookid")), QStringLiteral("7"));
+}
+
 TEST_F(ExportPageTest, ARunWritesTheBooksBillsAndShowsTheResult)
 {
     saveBills(3);

@@ -185,10 +185,13 @@ TEST_F(AccountServerFlowTest, DeletingErasesEveryRowAndFileOfHersAndTheBooksSheO
     ASSERT_TRUE(real.storeFile(bob, QStringLiteral("bill/bob-1.png")));
     ASSERT_EQ(real.storedFileCount(), 3);
     ASSERT_FALSE(real.traces(userId, amy).isEmpty());
+    // Her devices: what each pulled and pushed is kept under its token.
+    const QStringList devices = real.tokenDigests(userId);
+    ASSERT_FALSE(devices.isEmpty());
 
     ASSERT_NO_FATAL_FAILURE(deleteByPassword());
 
-    EXPECT_EQ(real.traces(userId, amy), QStringList());
+    EXPECT_EQ(real.traces(userId, amy, devices), QStringList());
     EXPECT_EQ(real.storedFileCount(), 1);
     // Bob sees his own book alone, with his own bill in it.
     Json books;

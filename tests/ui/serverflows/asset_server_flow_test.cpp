@@ -2,10 +2,14 @@
 // its details page, against dovane-server: the accounts page reads balances
 // from the server, so the server's balance follows the bills the device pushes.
 #include "../chooser/account_sheet_pick.h"
+#include "asset/asset_list_presenter.h"
 #include "assetrecord/assetline/asset_line_state.h"
 #include "common/money/decimal.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
+#include "core/category/manage_presenter.h"
+#include "core/cycle/installment/installment_amounts_rules.h"
+#include "core/cycle/installment/installment_writes.h"
 #include "core/home_page/calendar_dashboard_rules.h"
 #include "core/home_page/home_switch_providers.h"
 #include "core/home_page/left_side_index_provider.h"
@@ -13,6 +17,7 @@
 #include "core/records/local_records.h"
 #include "database/asset_dao.h"
 #include "database/bill_dao.h"
+#include "database/category_dao.h"
 #include "real_server_app_fixture.h"
 #include "ui/asset/debtloan/submit_loan_page.h"
 #include "ui/asset/detail/asset_detail_page.h"
@@ -28,6 +33,7 @@
 #include "ui/chooser/choose_bank_sheet_v2.h"
 #include "ui/home/side/left_side_item_widget.h"
 #include "ui/widget/sheet/listsheet/list_sheet_view.h"
+#include "utils/date_utils.h"
 
 #include <QLineEdit>
 
@@ -219,6 +225,74 @@ TEST_F(AssetServerFlowTest, TheAccountsPageShowsTheServersBalanceAfterABillIsAdd
     ASSERT_TRUE(waitFor([&] {
         const Asset *a = named(accounts, QStringLiteral("Wallet"));
         return a && a->money == 100;
+    }));
+}
+
+// A card with a 12-period plan of 6,000 whose first period of 510 is billed:
+// the accounts page, read from the server, shows the card with what the plan
+// still owes (5,500) beside it, as it does from the device's own rows.
+TEST_F(AssetServerFlowTest, ACardsInstalmentPlanStaysOnTheAccountsPageReadFromTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("ivy@example.com")));
+    QPointer<AssetListPage> accounts = openWideAccounts();
+    ASSERT_TRUE(accounts);
+    Json made;
+    ASSERT_EQ(real.ask(elsewhere, QStringLiteral("asset/submit"),
+                  { { "v",
+                      dumpJsonText(Json { { "id", -1 }, { "name", "Visa" }, { "icon", "ic" },
+                          { "money", 1200 }, { "incount", 1 }, { "type", 2 }, { "stype", 21 } }) } },
+                  &made),
+        200);
+    const qint64 card = made["asset"].value("id", qint64(0));
+    ASSERT_GT(card, 0);
+    accounts->doRefresh(true);
+    ASSERT_TRUE(waitFor([&] { return named(accounts, QStringLiteral("Visa")) != nullptr; }));
+
+    ASSERT_TRUE(awaitTask(ManagePresenter().refresh(-1, 0)).ok());
+    const std::optional<Category> food = awaitTask(CategoryDao().findDefaultCategory(userId, -1, 0));
+    ASSERT_TRUE(food && food->id);
+    const QDate today = QDate::currentDate();
+    Installment plan = Installment::newInstance();
+    plan.name = QStringLiteral("Phone");
+    plan.assetid = card;
+    plan.data->asset = QStringLiteral("Visa");
+    plan.data->cateid = food->id;
+    plan.data->category = *food;
+    InstallmentAmountsRules::AmountsInput in;
+    in.start = QDateTime(today, QTime(0, 0));
+    in.principal = QStringLiteral("6000");
+    in.periods = QStringLiteral("12");
+    in.fee = QStringLiteral("120");
+    ASSERT_EQ(InstallmentAmountsRules::preCheck(plan, in, today), std::nullopt);
+    InstallmentAmountsRules::applySubmission(plan, userId, true, false);
+    ASSERT_TRUE(awaitTask(InstallmentWrites::submit(plan), 30000).ok());
+    EXPECT_DOUBLE_EQ(serverBalance(card), 690);
+
+    // The accounts the page shows, read from the device's rows and from the
+    // server's list.
+    for (const bool fromServer : { false, true }) {
+        const char *when = fromServer ? "read from the server" : "read from the device";
+        AssetListPresenter presenter;
+        const Result<AssetListData> read
+            = awaitTask(fromServer ? presenter.fetchServer() : presenter.loadLocal(), 30000);
+        ASSERT_TRUE(read.ok()) << when;
+        const auto it = std::find_if(read.value().accounts.begin(), read.value().accounts.end(),
+            [&](const Asset &a) { return a.assetId == card; });
+        ASSERT_NE(it, read.value().accounts.end()) << when;
+        EXPECT_DOUBLE_EQ(it->money, 690) << when;
+        EXPECT_DOUBLE_EQ(it->getInstallMoney(), 5500) << when;
+        EXPECT_DOUBLE_EQ(it->getMoneyWithInstalment(), -4810) << when;
+    }
+    // And the page itself, asked to read the server, with its credit group's
+    // instalment line.
+    auto *model = qobject_cast<AssetListModel *>(accounts->listView()->model());
+    ASSERT_TRUE(model);
+    accounts->doRefresh(true);
+    EXPECT_TRUE(waitFor([&] {
+        const Asset *a = named(accounts, QStringLiteral("Visa"));
+        const int header = model->rowOf(QStringLiteral("asset_type_%1").arg(Asset::typeCredit));
+        return a && a->money == 690 && a->getMoneyWithInstalment() == -4810 && header >= 0
+            && model->rowAt(header).installmentText == formatMoney(-5500);
     }));
 }
 

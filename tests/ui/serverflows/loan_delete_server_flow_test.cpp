@@ -1,8 +1,11 @@
 // A loan account deleted from its details page, against dovane-server: the
 // bills that go with it leave the server too, so the next sync does not bring
-// them back, and no other account's balance moves on either side.
+// them back, and no other account's balance moves on either side. And the
+// refresh of balances after a sync: a bill the server will never take does
+// not keep it from writing, a bill not sent yet does.
 #include "../chooser/account_sheet_pick.h"
 #include "asset/asset_list_presenter.h"
+#include "core/asset/account_refresh.h"
 #include "core/asset/asset_data_helper.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
@@ -64,12 +67,13 @@ protected:
     }
     // A bill of the entry page's kinds, stored with the moves the entry page
     // gives it (debt acts have their own pages and moves: `collect`).
-    void save(int type, double money, qint64 assetId, qint64 fromId, qint64 targetId)
+    qint64 save(int type, double money, qint64 assetId, qint64 fromId, qint64 targetId,
+        std::optional<qint64> book = std::nullopt)
     {
         Bill b;
         b.id = generateId();
         b.userid = userId;
-        b.bookId = BookManager::instance().getCurrentBookId();
+        b.bookId = book.value_or(BookManager::instance().getCurrentBookId());
         b.type = type;
         b.money = money;
         b.assetid = assetId;
@@ -83,6 +87,7 @@ protected:
         request.changes = AssetDataHelper::entryEffect(b);
         request.baseCurrency = SessionContext::instance().baseCurrency();
         awaitTask(BillEntryDao().saveWithBalances(std::move(request)));
+        return b.id;
     }
     // Collects `money` and `interest` on the loan into `into` on the pay page
     // its details open; the page closes once the server took the bills.
@@ -181,6 +186,49 @@ TEST_F(LoanDeleteServerFlowTest, ItsCollectionsAndInterestLeaveTheServerAndStayG
         EXPECT_DOUBLE_EQ(serverBalance(wallet), 210) << reset;
         EXPECT_DOUBLE_EQ(localBalance(wallet), 210) << reset;
     }
+}
+
+// A lunch saved into a book she is not a member of (one she was taken out
+// of) is never taken by the server. Her other device's income still reaches
+// this device's wallet through the refresh that ends the next sync; a bill
+// not sent yet keeps a refresh from writing, as before.
+TEST_F(LoanDeleteServerFlowTest, ABillTheServerNeverTakesKeepsNoRefreshFromWriting)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("una@example.com")));
+    const qint64 wallet = makeAccount(Json { { "id", -1 }, { "name", "Wallet" }, { "icon", "asset_cash" },
+        { "money", 100 }, { "incount", 1 }, { "type", 1 }, { "stype", 11 } });
+    ASSERT_GT(wallet, 0);
+    AssetListPresenter accounts;
+    ASSERT_TRUE(awaitTask(accounts.fetchServer()).ok());
+
+    const qint64 refused = save(Bill::Spend, 10, wallet, -1, -1, qint64(424242));
+    EXPECT_DOUBLE_EQ(localBalance(wallet), 90);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const Json income { { "id", generateId() }, { "bookid", -1 }, { "type", Bill::Income }, { "money", 50 },
+        { "time", now }, { "assetid", wallet }, { "cateid", -1 }, { "userid", toStd(userId) },
+        { "remark", "" }, { "createtime", now }, { "updatetime", now }, { "status", 2 } };
+    const Json v { { "bills",
+        Json { { "changelist", dumpJsonText(Json::array({ income })).toStdString() } } } };
+    ASSERT_EQ(real.ask(elsewhere, QStringLiteral("bill/syncall"), { { "v", dumpJsonText(v) } }), 200);
+    EXPECT_DOUBLE_EQ(serverBalance(wallet), 150);
+
+    ASSERT_TRUE(sync(false));
+    EXPECT_TRUE(waitFor([&] { return localBalance(wallet) == 150; })) << localBalance(wallet);
+    for (const Json &b : real.bills(userId))
+        EXPECT_NE(b.value("id", qint64(0)), refused) << "the server took the bill";
+    const std::optional<Bill> kept = awaitTask(BillDao().findById(QVariant(refused)));
+    ASSERT_TRUE(kept.has_value()) << "the refused bill stays on the device";
+    EXPECT_EQ(kept->status, Bill::StatusChanged);
+
+    // A bill not sent yet: the refresh leaves her balance alone until the
+    // sync has sent it.
+    save(Bill::Spend, 5, wallet, -1, -1);
+    EXPECT_DOUBLE_EQ(localBalance(wallet), 145);
+    EXPECT_FALSE(awaitTask(AccountRefresh::takeServerAccounts(), 30000));
+    EXPECT_DOUBLE_EQ(localBalance(wallet), 145);
+    ASSERT_TRUE(sync(false));
+    EXPECT_DOUBLE_EQ(serverBalance(wallet), 145);
+    EXPECT_TRUE(waitFor([&] { return localBalance(wallet) == 145; })) << localBalance(wallet);
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 #include "core/network/request_origin.h"
 #include "utils/logger/logger.h"
 
+#include "core/kv/kv.h"
 #include "core/network/api/bill_api.h"
 #include "core/snyc/sync_account.h"
 #include "database/bill_dao.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 QCoro::Task<SyncSet> DataSyncPushImpl::loadUnSyncData(QString userId)
 {
@@ -54,18 +58,56 @@ QCoro::Task<PushResult> DataSyncPushImpl::start(bool holdDeletions)
     co_return result;
 }
 
-DataSyncPushImpl::Pass DataSyncPushImpl::_answered(const SyncDataSet &answer, const SyncSet &sent)
+namespace PassedOver {
+namespace {
+// Kept with the user's settings, so a restart does not forget them, and as
+// text: an object of bill ids and the edit time that went.
+const QString kKey = QStringLiteral("sync_passed_over");
+
+Json held()
+{
+    const Json stored = parseJsonOrDiscarded(KV::getUserString(kKey).value_or(QString()));
+    return stored.is_object() ? stored : Json::object();
+}
+} // namespace
+
+void note(const SyncSet &sent, const QSet<qint64> &answered)
+{
+    Json ids = held();
+    const Json before = ids;
+    // A deletion passed over waits for the next run's pull (the server's copy
+    // changed since): until then it still waits for the server.
+    for (const Bill &b : sent.deleted)
+        ids.erase(std::to_string(b.id));
+    for (const Bill &b : sent.changed) {
+        if (answered.contains(b.id))
+            ids.erase(std::to_string(b.id));
+        else
+            ids[std::to_string(b.id)] = b.updatetime;
+    }
+    if (ids != before)
+        KV::saveUserString(kKey, ids.empty() ? std::nullopt : std::optional<QString>(dumpJsonText(ids)));
+}
+
+QHash<qint64, qint64> bills()
+{
+    QHash<qint64, qint64> out;
+    const Json ids = held();
+    for (const auto &[id, editTime] : ids.items())
+        if (editTime.is_number_integer())
+            out.insert(QString::fromStdString(id).toLongLong(), editTime.get<qint64>());
+    return out;
+}
+} // namespace PassedOver
+
+QSet<qint64> DataSyncPushImpl::_answeredIds(const SyncDataSet &answer)
 {
     QSet<qint64> ids;
     for (const std::optional<QList<qint64>> *list :
         { &answer.newIds, &answer.updateIds, &answer.delIds, &answer.confIds })
         if (*list)
             ids.unite(QSet<qint64>((*list)->cbegin(), (*list)->cend()));
-    for (const QList<Bill> *bills : { &sent.changed, &sent.deleted })
-        for (const Bill &b : *bills)
-            if (ids.contains(b.id))
-                return Pass::answered;
-    return Pass::unanswered;
+    return ids;
 }
 
 QCoro::Task<DataSyncPushImpl::Pass> DataSyncPushImpl::_doSync(SyncSet set, QString userId)
@@ -81,7 +123,14 @@ QCoro::Task<DataSyncPushImpl::Pass> DataSyncPushImpl::_doSync(SyncSet set, QStri
         if (!all.bill)
             co_return Pass::answered; // no set at all: the bills go again next pass
         const bool hasFailed = all.bill->hasFailed.value_or(false);
-        const Pass answered = _answered(*all.bill, set);
+        const QSet<qint64> answeredIds = _answeredIds(*all.bill);
+        if (!hasFailed)
+            PassedOver::note(set, answeredIds);
+        const bool anyAnswered = std::any_of(set.changed.cbegin(), set.changed.cend(),
+                                     [&](const Bill &b) { return answeredIds.contains(b.id); })
+            || std::any_of(set.deleted.cbegin(), set.deleted.cend(),
+                [&](const Bill &b) { return answeredIds.contains(b.id); });
+        const Pass answered = anyAnswered ? Pass::answered : Pass::unanswered;
         // Compared with what was sent: a bill edited meanwhile stays pending.
         QList<Bill> pushed = std::move(set.changed);
         pushed << std::move(set.deleted);

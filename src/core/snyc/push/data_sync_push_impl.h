@@ -5,7 +5,9 @@
 #include "common/records/push_limits.h"
 #include "core/snyc/push/i_push.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // The bills of one push pass: the changed (status 2) and the deleted
@@ -16,6 +18,17 @@ struct SyncSet {
 
     bool isEmpty() const { return changed.isEmpty() && deleted.isEmpty(); }
 };
+
+// Changed bills a push reply passed over: the server read them and took
+// none (a book the user is not in, a bill it cannot store, a copy older than
+// its own). Its balances carry no move of theirs, so they keep no account
+// refresh from writing; an edit makes a bill wait again. Held by id with the
+// edit time that went, with the signed-in user's settings.
+namespace PassedOver {
+void note(const SyncSet &sent, const QSet<qint64> &answered);
+// Bill id to the edit time the server passed over.
+QHash<qint64, qint64> bills();
+} // namespace PassedOver
 
 // The push: pending bills in passes of at most 200, at most 10 passes a
 // run, each pass read fresh from the bill table. A pass the server answers
@@ -43,7 +56,7 @@ private:
         unanswered, // it kept every one of them back (older copies, held deletions)
     };
     QCoro::Task<Pass> _doSync(SyncSet set, QString userId);
-    static Pass _answered(const SyncDataSet &answer, const SyncSet &sent);
+    static QSet<qint64> _answeredIds(const SyncDataSet &answer);
 
     bool _running = false;
     quint64 _run = 0; // a stopped run ends without touching a later one

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 using State = CategoryGroupSelectionState;
@@ -154,6 +156,30 @@ TEST_F(CategoriesFilterSheetTest, MergesTheBooksTreesInTheOrderMet)
     auto *twice = open({ book(5), book(5) });
     ASSERT_FALSE(twice->loading());
     EXPECT_EQ(twice->model()->groups().size(), 3u);
+}
+
+// A book never opened here (made or joined since the last download) has no
+// local rows: the sheet asks the server for its categories and lists them
+// after those of the books it has; the books it has are not asked for.
+TEST_F(CategoriesFilterSheetTest, ABookWithoutLocalRowsIsDownloaded)
+{
+    for (const auto &[id, parent, name, type] :
+        { std::tuple { 21, -1, "餐饮", 0 }, { 22, 21, "早餐", 0 }, { 23, -1, "工资", 1 } })
+        peer->putItem(uid, "categories", cat(id, 8, parent, name, type));
+    auto *s = open({ book(5), book(8) });
+    ASSERT_FALSE(s->loading());
+    ASSERT_FALSE(s->loadFailed());
+    const auto &groups = s->model()->groups();
+    QList<qint64> parents;
+    for (const auto &g : groups)
+        parents << *g.parent.id;
+    EXPECT_EQ(parents, (QList<qint64> { 1, 4, 8, 21, 23 }));
+    ASSERT_EQ(groups.size(), 5u);
+    EXPECT_EQ(groups[3].childIds(), (QList<qint64> { 22 }));
+    const auto asked = server.requestsTo("/category/listv2");
+    EXPECT_FALSE(asked.isEmpty());
+    for (const PeerRequest &r : asked)
+        EXPECT_EQ(r.formField(QStringLiteral("bookid")), QStringLiteral("8"));
 }
 
 TEST_F(CategoriesFilterSheetTest, RowTapsExpandAndCheckBoxesChooseWholeGroups)

@@ -160,6 +160,7 @@ TEST_P(CatalogueCoverageTest, ChineseTextsHoldNoStrayEnglish)
         "QQ",
         "Excel",
         "CSV",
+        "UTF",
         "XLSX",
         "ZIP",
         "GT",

@@ -2,6 +2,7 @@
 #include "core/config/own_server.h"
 #include "core/database/database.h"
 #include "core/methodchannel/desktop_native_runner.h"
+#include "core/notice/change_log_rows.h"
 #include "core/startup/app_command_line.h"
 #include "core/startup/startup_mark.h"
 #include "ui/main/app_shell.h"
@@ -39,6 +40,7 @@ QCoro::Task<> run(std::optional<QSize> size)
 {
     const QString route = AppCommandLine::openRoute(QCoreApplication::arguments());
     const QString theme = AppCommandLine::theme(QCoreApplication::arguments());
+    holdUpgradeLogForThisStart(!route.isEmpty());
     MainWindow *window = co_await AppShell::start(AppShell::defaultHooks(), size);
     if (window && !theme.isEmpty())
         ThemeState::instance().setThemeId(theme);

@@ -92,7 +92,7 @@ QCoro::Task<> AccountManager::_logoutTail()
     later.setSingleShot(true);
     later.start(0);
     co_await later;
-    DataSyncerV2::instance().interrupt();
+    DataSyncerV2::instance().endSession();
     _user.reset();
     publish();
     co_await reloadBook();

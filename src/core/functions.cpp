@@ -117,7 +117,7 @@ void copyToClipboard(const QString &text, std::optional<QString> toastMsg)
         QGuiApplication::clipboard()->setText(text);
     else
         qWarning("没有剪贴板可用");
-    toast(toastMsg.value_or(QStringLiteral("已复制")));
+    toast(toastMsg.value_or(S::common_copied()));
 }
 
 void setUrlLauncher(std::function<bool(const QUrl &)> launcher)

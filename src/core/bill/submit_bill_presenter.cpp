@@ -321,7 +321,7 @@ void SubmitBillPresenter::onSetAsset(int type, std::optional<Asset> asset, bool 
 {
     if (asset && asset->userid != currentUserId()) {
         if (_view)
-            _view->toast(QStringLiteral("资产错误!!!"));
+            _view->toast(S::bill_submit_asset_error());
         return;
     }
     const Asset *previous = isInit ? nullptr : chosenAsset(type);
@@ -497,7 +497,7 @@ bool SubmitBillPresenter::onSave(bool isRecordMore)
     if (BillTypeIsTransfer(type))
         return onSaveTransfer(isRecordMore);
     if (_view)
-        _view->toastError(QStringLiteral("不支持的账单类型"));
+        _view->toastError(S::bill_submit_type_unsupported());
     return false;
 }
 
@@ -558,7 +558,7 @@ bool SubmitBillPresenter::onSaveSpendOrIncome(bool isRecordMore)
     const std::optional<Category> category = chosenCategory();
     if (!category) {
         if (_view)
-            _view->toastError(QStringLiteral("请选择一个分类"));
+            _view->toastError(S::bill_submit_choose_category());
         return false;
     }
     if (!checkCurrency())
@@ -795,7 +795,7 @@ void SubmitBillPresenter::afterSaveBill(bool isRecordMore, const Bill &bill)
     if (isRecordMore) {
         resetAllState();
         if (_view)
-            _view->toast(QStringLiteral("记录成功"));
+            _view->toast(S::bill_submit_recorded());
     } else if (_view) {
         _view->closePage();
     }

@@ -444,13 +444,18 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
             reportFormatFailure(request, QStringLiteral("the message of 8888 is not a JSON object"));
             co_return ApiReply {};
         }
-        if (optInt(inner, "code", "reply", Leniency::Tolerant).value_or(0) == 40005 && !tokenSent.isEmpty()
-            && tokenSent == env.heldToken() && tokenSent != lastSignedOutToken()) {
+        const bool signedOut = optInt(inner, "code", "reply", Leniency::Tolerant).value_or(0) == 40005;
+        if (signedOut && !tokenSent.isEmpty() && tokenSent == env.heldToken()
+            && tokenSent != lastSignedOutToken()) {
             lastSignedOutToken() = tokenSent;
             qWarning("登录已失效，退出登录");
             env.signOut();
         }
-        if (!request.silent) {
+        if (!request.silent && signedOut) {
+            // The server words this refusal in one language; the app says it in the reader's.
+            env.toast(env.text(tokenSent.isEmpty() ? QStringLiteral("login_check_not")
+                                                   : QStringLiteral("login_session_expired")));
+        } else if (!request.silent) {
             const auto msg = inner.find("msg");
             if (msg != inner.end() && msg->is_string() && !msg->get<std::string>().empty())
                 env.toast(QString::fromStdString(msg->get<std::string>()));

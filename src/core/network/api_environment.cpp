@@ -25,6 +25,9 @@ QString apiDefaultText(const QString &key)
             QStringLiteral(
                 "The server's certificate is not trusted. Choose the server again under Location to check "
                 "it.") },
+        { QStringLiteral("login_check_not"), QStringLiteral("Please log in first") },
+        { QStringLiteral("login_session_expired"),
+            QStringLiteral("Your sign-in has expired, please sign in again") },
     };
     return texts.value(key, key);
 }

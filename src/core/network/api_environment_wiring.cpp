@@ -5,6 +5,7 @@
 #include "core/functions.h"
 #include "core/l10n/language_manager.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
+#include "generated/l10n/s/login.h"
 #include "generated/l10n/s/network.h"
 #include "generated/l10n/s/server.h"
 
@@ -24,6 +25,10 @@ QString ApiEnvironmentWiring::text(const QString &key)
         return S::server_trust_changed_short();
     if (key == QLatin1String("server_trust_untrusted_short"))
         return S::server_trust_untrusted_short();
+    if (key == QLatin1String("login_check_not"))
+        return S::login_check_not();
+    if (key == QLatin1String("login_session_expired"))
+        return S::login_session_expired();
     return apiDefaultText(key);
 }
 

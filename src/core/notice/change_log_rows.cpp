@@ -46,10 +46,23 @@ QString upgradeLogShownKey(const QString &buildNumber)
     return QStringLiteral("show_upgrade_log_") + buildNumber;
 }
 
+namespace {
+bool &upgradeLogHeld()
+{
+    static bool held = false;
+    return held;
+}
+} // namespace
+
+void holdUpgradeLogForThisStart(bool held)
+{
+    upgradeLogHeld() = held;
+}
+
 bool takeUpgradeLogTurn(const QString &buildNumber, bool signedIn)
 {
     const QString key = upgradeLogShownKey(buildNumber);
-    if (!signedIn || KV::getSysBool(key, false))
+    if (!signedIn || upgradeLogHeld() || KV::getSysBool(key, false))
         return false;
     KV::saveSysBool(key, true);
     // Written at once: a process that ends without quitting (killed, or

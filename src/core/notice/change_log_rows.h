@@ -33,5 +33,8 @@ QString changeLogLocaleTag(const AppLocale &locale);
 QString upgradeLogShownKey(const QString &buildNumber);
 // True when the log is due now; it is then marked as shown at once.
 bool takeUpgradeLogTurn(const QString &buildNumber, bool signedIn);
+// A start that opens a page by its route shows that page alone: the log is
+// not due in this process and keeps its turn for a plain start.
+void holdUpgradeLogForThisStart(bool held);
 // A log worth opening by itself: some change or article, not only its title.
 bool changeLogHasEntries(const QList<ChangeLogRow> &rows);

@@ -166,7 +166,7 @@ QCoro::Task<RefundSubmitState::SaveOutcome> RefundSubmitState::save()
     }
     const double amount = getRefundMoney();
     if (!(amount > 0)) {
-        toast(QStringLiteral("请输入退款金额"));
+        toast(S::refund_money_empty());
         co_return SaveOutcome::NoAmount;
     }
     // Whatever text reached the field, the credited amount stays finite and

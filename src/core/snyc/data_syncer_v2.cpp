@@ -239,6 +239,12 @@ void DataSyncerV2::interrupt()
     }
 }
 
+void DataSyncerV2::endSession()
+{
+    interrupt();
+    _throttle.clear();
+}
+
 void DataSyncerV2::reset()
 {
     interrupt();

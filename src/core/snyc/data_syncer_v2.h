@@ -48,6 +48,9 @@ public:
     qint64 getLastSyncTimeInSec();
     bool checkStatus();
     void interrupt();
+    // Sign-out: the run stops and the next sign-in syncs at once, even back
+    // into the same account within the throttle.
+    void endSession();
     void reset();
     // Tests: every user's throttle and cached pull time forgotten, as in a
     // new process (servers started by tests number their users alike).

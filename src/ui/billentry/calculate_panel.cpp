@@ -5,6 +5,7 @@
 #include "ui/theme/theme_state.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QPainter>
 #include <QTimer>
@@ -36,11 +37,9 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(bg);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        QFont f = font();
-        f.setPointSizeF(CalculatePanelState::digitOf(_index) >= 0 ? 15 : 12);
-        p.setFont(f);
+        p.setFont(CalculatePanel::keyFont(font(), _index, text(), width()));
         p.setPen(save ? theme.color(ColorRole::OnSecondary) : theme.color(ColorRole::MainText));
-        p.drawText(rect(), Qt::AlignCenter, text());
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text());
     }
 
 private:
@@ -152,6 +151,20 @@ QString CalculatePanel::labelOf(int index)
     default:
         return S::common_save();
     }
+}
+
+QFont CalculatePanel::keyFont(const QFont &base, int index, const QString &label, int keyWidth)
+{
+    QFont f = base;
+    qreal size = CalculatePanelState::digitOf(index) >= 0 ? 15 : 12;
+    f.setPointSizeF(size);
+    // Room either side so the label does not touch the rounded corners.
+    const int room = keyWidth - 8;
+    while (size > 7 && QFontMetrics(f).horizontalAdvance(label) > room) {
+        size -= 0.5;
+        f.setPointSizeF(size);
+    }
+    return f;
 }
 
 QString CalculatePanel::spokenLabelOf(int index)

@@ -2,6 +2,7 @@
 
 #include "core/bill/calculate_panel_state.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <memory>
@@ -33,6 +34,9 @@ public:
     static QString identifierOf(int index);
     static QString labelOf(int index);
     static QString spokenLabelOf(int index);
+    // The font a key's label is drawn in: the key's size, made smaller until
+    // a long label (a translated "record another") fits the key's width.
+    static QFont keyFont(const QFont &base, int index, const QString &label, int keyWidth);
 
 signals:
     void textChanged(const QString &text);

@@ -136,7 +136,7 @@ QCoro::Task<> FeedbackDetailPage::loadItem()
     if (!self)
         co_return;
     if (!outcome.value) {
-        toast(QStringLiteral("加载反馈失败：") + outcome.failure);
+        toast(S::feedback_detail_load_failed(outcome.failure));
         co_return;
     }
     _item = std::move(*outcome.value);
@@ -166,7 +166,7 @@ QCoro::Task<> FeedbackDetailPage::loadComments(bool refresh)
         _hasMore = !outcome.value->last;
         _nextPage += 1;
     } else {
-        toast(QStringLiteral("加载评论失败：") + outcome.failure);
+        toast(S::feedback_comments_load_failed(outcome.failure));
     }
     _loadingComments = false;
     rebuild();

@@ -320,7 +320,7 @@ QCoro::Task<> AvatarChangeWidget::_processImage(QString picked)
         const QVariant result = co_await NamedRoutes::pushForResult(Routes::kImageCrop, args, this);
         cropped = result.toString();
         if (self && !cropped.isEmpty()) {
-            toast(QStringLiteral("开始上传头像..."));
+            toast(S::avatar_upload_started());
             const std::optional<QString> address = co_await RandomAvatarGenerator::uploadAvatar(cropped);
             if (self && address)
                 setCurrent(*address);

@@ -285,5 +285,5 @@ QCoro::Task<> LoginPageV2::_doWeiXinLogin(QString code, bool webAuth)
 void LoginPageV2::_onThirdLoginFailed(int kind, const QString &name)
 {
     _onLoginFinished(kind);
-    toast(name + QStringLiteral(" 登录失败，请稍后重试"));
+    toast(S::login_third_failed(name));
 }

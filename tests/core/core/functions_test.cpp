@@ -5,6 +5,7 @@
 #include "core/configs.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
+#include "generated/l10n/s.h"
 #include "support/await.h"
 #include "support/error_reports.h"
 #include "support/session_reset.h"
@@ -127,7 +128,7 @@ TEST_F(FunctionsTest, CopyOfEmptyTextDoesNothing)
     EXPECT_TRUE(toasts.empty());
     copyToClipboard(QStringLiteral("abc"));
     ASSERT_EQ(toasts.size(), 1u);
-    EXPECT_EQ(toasts[0].text, QStringLiteral("已复制"));
+    EXPECT_EQ(toasts[0].text, S::common_copied());
     copyToClipboard(QStringLiteral("abc"), QStringLiteral("邀请码已复制"));
     EXPECT_EQ(toasts.back().text, QStringLiteral("邀请码已复制"));
 }

@@ -1,12 +1,15 @@
 #include "../category/category_host_fixture.h"
 #include "core/bill/submit_bill_presenter.h"
 #include "core/config/user_api_configs.h"
+#include "core/core/l10n/text_state_guard.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
 #include "core/kv/kv.h"
 #include "core/kv/kv_keys.h"
 #include "generated/l10n/s.h"
 #include "support/presenter_fixture.h"
+#include "ui/base/dv_tappable.h"
+#include "ui/billentry/calculate_panel.h"
 #include "ui/billentry/category/choose_category_grid_model.h"
 #include "ui/billentry/category/choose_category_page.h"
 #include "ui/billentry/chips/add_bill_choice_chip.h"
@@ -254,6 +257,28 @@ TEST_F(BillEntryPartsTest, FeeAndCouponChipsSwitchWhatTheKeypadEdits)
     EXPECT_FALSE(coupon->isOpen());
     EXPECT_EQ(view.keypad, QStringLiteral("100"));
     EXPECT_EQ(tips, 1);
+}
+
+// The English "Record Another" is the longest label; on a narrow window its
+// key is about a quarter of 500 pixels and the label must not be cut.
+TEST_F(BillEntryPartsTest, EveryKeypadLabelFitsItsKeyOnANarrowWindow)
+{
+    TextStateGuard texts;
+    for (const int width : { 484, 360 }) {
+        CalculatePanel panel({}, true, 0, host.get());
+        panel.setFixedWidth(width);
+        panel.show();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < CalculatePanelState::kKeyCount; ++i) {
+            QWidget *key = panel.key(i);
+            ASSERT_NE(key, nullptr);
+            const QString label = CalculatePanel::labelOf(i);
+            const QFont f = CalculatePanel::keyFont(panel.font(), i, label, key->width());
+            EXPECT_LE(QFontMetrics(f).horizontalAdvance(label), key->width() - 8)
+                << width << " " << label.toStdString();
+        }
+    }
+    EXPECT_EQ(CalculatePanel::labelOf(CalculatePanelState::KeyAgain), QStringLiteral("Record Another"));
 }
 
 TEST_F(BillEntryPartsTest, ReimbursementChipSetsTheBillType)

@@ -254,7 +254,7 @@ TEST_F(LoginFlowTest, AKilledTokenSignsOutWithTheServersMessage)
     EXPECT_FALSE(r.isSuccess());
     ASSERT_TRUE(waitFor([&] { return signOuts == 1; }));
     EXPECT_TRUE(waitFor([] { return !AccountManager::instance().user(); }));
-    EXPECT_TRUE(toasts.contains(QStringLiteral("登录已失效，请重新登录"))) << toasts.join('|').toStdString();
+    EXPECT_TRUE(toasts.contains(S::login_session_expired())) << toasts.join('|').toStdString();
     // Signing in again gives a live token.
     openSignIn();
     signInWith(QStringLiteral("amy@example.com"), QStringLiteral("secret"));

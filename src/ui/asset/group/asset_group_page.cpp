@@ -714,5 +714,5 @@ QCoro::Task<> AssetGroupSortPage::_saveOrder()
     if (done)
         closeRouteOf(this, true);
     else
-        toast(QStringLiteral("保存失败"));
+        toast(S::asset_group_save_failed());
 }

@@ -585,7 +585,7 @@ QCoro::Task<> SubmitAssetCommonWidget::save()
     const double entered = DVMoneyFormatter::string2Double(_money->text().trimmed());
     const std::optional<double> money = AssetFormRules::storedMoney(isCredit(), entered, _installTotal);
     if (!money) {
-        toast(QStringLiteral("总欠款不能小于已有分期欠款"));
+        toast(S::asset_total_debt_below_installments());
         co_return;
     }
     // The caller's record stays as it is: the form saves a copy.

@@ -492,5 +492,5 @@ QString AutoBillLogDetailPage::summary() const
 void AutoBillLogDetailPage::copySummary()
 {
     copyToClipboard(summary(), QStringLiteral("已复制"));
-    toast(QStringLiteral("已复制到剪贴板"));
+    toast(S::auto_bill_log_copied());
 }

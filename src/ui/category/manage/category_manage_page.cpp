@@ -348,7 +348,7 @@ QCoro::Task<> CateManageSinglePage::_changeLevel(Category category)
     QPointer self = this;
     if (isRoot(category)) {
         if (category.getSubListCount() > 0) {
-            toast(QStringLiteral("此分类下有二级分类，所以不能直接变更为二级分类"));
+            toast(S::category_has_sub_cannot_become_sub());
             co_return;
         }
         const QString title = S::category_choose_root_for(category.name.value_or(QString()));
@@ -395,11 +395,11 @@ QCoro::Task<> CateManageSinglePage::_beforeDeleteCheck(Category category)
 {
     QPointer self = this;
     if (category.getSubListCount() > 0) {
-        toast(QStringLiteral("此分类下有二级分类，所以不能删除"));
+        toast(S::category_has_sub_cannot_delete());
         co_return;
     }
     if (category.editable.value_or(0) != 1) {
-        toast(QStringLiteral("抱歉，这是默认分类，不能删除"));
+        toast(S::category_default_cannot_delete());
         co_return;
     }
     DVDialogV2::TextOptions o;

@@ -224,7 +224,7 @@ QCoro::Task<> ImageItemWidget::_showUploadLog()
     }
     const QString traceId = textOf(item->traceId);
     if (traceId.isEmpty()) {
-        toast(QStringLiteral("没有日志"));
+        toast(S::image_no_log());
         co_return;
     }
     const Result<std::optional<ImageUploadTrace>> found = co_await LocalRecords::imageUploadTrace(traceId);
@@ -232,7 +232,7 @@ QCoro::Task<> ImageItemWidget::_showUploadLog()
         co_return;
     const std::optional<ImageUploadTrace> trace = found ? found.value() : std::nullopt;
     if (!trace) {
-        toast(QStringLiteral("没有日志"));
+        toast(S::image_no_log());
         co_return;
     }
     NamedRoutes::push(

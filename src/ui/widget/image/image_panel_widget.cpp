@@ -48,7 +48,7 @@ QString identityOf(const FileItem &item)
 // The common reaction when the file dialog fails.
 void onNoImagePermission(const QString &message)
 {
-    toast(QStringLiteral("图片选择失败"));
+    toast(S::image_pick_failed());
     qWarning().noquote() << "图片选择失败:" << message;
 }
 

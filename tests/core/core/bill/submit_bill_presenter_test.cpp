@@ -543,7 +543,7 @@ TEST_F(SubmitBillPresenterTest, RecordMoreStartsANewBillOneSecondLater)
     ASSERT_TRUE(finish(*p));
     const qint64 firstId = lastSaved->id;
     EXPECT_FALSE(view.closed);
-    EXPECT_EQ(view.toasts, QStringList { QStringLiteral("记录成功") });
+    EXPECT_EQ(view.toasts, QStringList { S::bill_submit_recorded() });
     EXPECT_EQ(p->moneyText(), QStringLiteral("0"));
     EXPECT_EQ(p->remark(), QString());
     EXPECT_EQ(p->time(), 1700000001);

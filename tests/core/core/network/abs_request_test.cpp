@@ -424,6 +424,25 @@ TEST_F(RequestProtocolTest, DeadTokenSignsOutOnceAcrossSeveralReplies)
     EXPECT_FALSE(heldToken().has_value());
 }
 
+// The server words a sign-in refusal in Chinese only; the reader sees it in the app's language.
+TEST_F(RequestProtocolTest, SignInRefusalsShowTheAppsOwnText)
+{
+    const Json refusal { { "ec", 8888 }, { "em", R"({"code":40005,"msg":"请先登录"})" } };
+    answer("x/code", refusal);
+    EXPECT_EQ(
+        awaitTask(CommonRequest(QStringLiteral("x"), QStringLiteral("code")).post(EmptyParser())).ec, 8888);
+    EXPECT_EQ(toasts, QStringList { QStringLiteral("Please log in first") });
+    EXPECT_EQ(signOuts, 0);
+
+    signIn();
+    toasts.clear();
+    answer("x/code", refusal);
+    EXPECT_EQ(
+        awaitTask(CommonRequest(QStringLiteral("x"), QStringLiteral("code")).post(EmptyParser())).ec, 8888);
+    EXPECT_EQ(toasts, QStringList { QStringLiteral("Your sign-in has expired, please sign in again") });
+    EXPECT_EQ(signOuts, 1);
+}
+
 TEST_F(RequestProtocolTest, DeadTokenForAnEarlierSessionLeavesTheNewOneSignedIn)
 {
     signIn();

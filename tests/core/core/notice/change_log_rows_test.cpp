@@ -71,6 +71,17 @@ TEST(ChangeLogRows, UpgradeLogIsDueOncePerBuildAndOnlySignedIn)
     KV::resetForTest();
 }
 
+TEST(ChangeLogRows, AStartThatOpensARouteLeavesTheLogForAPlainStart)
+{
+    QTemporaryDir dir;
+    KV::resetForTest(dir.filePath(QStringLiteral("kv.json")));
+    holdUpgradeLogForThisStart(true);
+    EXPECT_FALSE(takeUpgradeLogTurn(QStringLiteral("1600"), true));
+    holdUpgradeLogForThisStart(false);
+    EXPECT_TRUE(takeUpgradeLogTurn(QStringLiteral("1600"), true));
+    KV::resetForTest();
+}
+
 TEST(ChangeLogRows, OnlyALogWithChangesOrArticlesOpensByItself)
 {
     VersionLog titleOnly;

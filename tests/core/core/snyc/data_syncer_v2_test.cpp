@@ -43,6 +43,12 @@ TEST_F(DataSyncerV2Test, StartGuards)
 
     holdAccount(heldUser(), std::nullopt);
     EXPECT_EQ(awaitTask(syncer.startSyncWithResult(true)), SyncStartResult::notLoggedIn);
+
+    // Signing out and straight back in syncs again.
+    signIn(QStringLiteral("bob@example.com"));
+    syncer.endSession();
+    signIn(QStringLiteral("bob@example.com"));
+    EXPECT_EQ(awaitTask(syncer.startSyncWithResult()), SyncStartResult::completed);
 }
 
 TEST_F(DataSyncerV2Test, ASecondRunWhileOneRunsIsRefused)

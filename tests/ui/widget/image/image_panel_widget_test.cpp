@@ -273,7 +273,7 @@ TEST_F(ImagePanelTest, AddNeedsASignedInUserAndSurvivesAFailingDialog)
     QTest::keyClick(p->addCell(), Qt::Key_Space);
     pumpEvents(5);
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(toasts.contains(QStringLiteral("图片选择失败")));
+    EXPECT_TRUE(toasts.contains(S::image_pick_failed()));
     EXPECT_TRUE(p->images().isEmpty());
 }
 
@@ -335,7 +335,7 @@ TEST_F(ImagePanelTest, FailedItemShowsItsLookAndAsksForItsLog)
     tap(view);
     pumpEvents(5);
     EXPECT_FALSE(nav->contains(Routes::kImagePreview)) << "a failed image does not open";
-    EXPECT_TRUE(toasts.contains(QStringLiteral("没有日志")));
+    EXPECT_TRUE(toasts.contains(S::image_no_log()));
 }
 
 TEST(ImageItemLook, ChosenFromStatusAndFields)

@@ -223,12 +223,12 @@ void InstallmentSubmitPage0::next()
 {
     const QString name = VisibleTrailingSpaceFormatter::normalize(_name->field()->text()).trimmed();
     if (name.isEmpty()) {
-        toast(QStringLiteral("请输入名称"));
+        toast(S::installment_name_empty());
         _name->field()->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (!_account) {
-        toast(QStringLiteral("请选择扣款账户"));
+        toast(S::installment_choose_pay_account());
         return;
     }
     if (_onSave)

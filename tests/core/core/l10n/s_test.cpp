@@ -38,11 +38,11 @@ TEST(STest, CurrentBeforeAnyLoadIsAnError)
 TEST(STest, KeySetAndArgumentCounts)
 {
     const MessageTables &t = S::tables();
-    EXPECT_EQ(S::keyCount, 2415);
+    EXPECT_EQ(S::keyCount, 2435);
     int parameterised = 0;
     for (int i = 0; i < t.keyCount; ++i)
         parameterised += t.argCounts[i] > 0;
-    EXPECT_EQ(parameterised, 86);
+    EXPECT_EQ(parameterised, 89);
     const std::pair<const char *, int> counts[] = {
         { "app_name", 0 },
         { "a11y_bill_image_index", 2 },

@@ -282,10 +282,14 @@ BENCHMARK(BM_PeriodBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b,
 // Second argument: 0 a two-character Chinese word, 1 an amount.
 BENCHMARK(BM_SearchDao)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0, 1 }); });
 BENCHMARK(BM_SearchBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0, 1 }); });
-BENCHMARK(BM_PullPageSave)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
-BENCHMARK(BM_PullPageBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
+// The single saves write through the bench's own connection before the
+// pulled pages are written through the app's provider: that connection
+// reads from a snapshot older than the provider's writes, which SQLite
+// refuses to write from ("database is locked").
 BENCHMARK(BM_SaveOneDao)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
 BENCHMARK(BM_SaveOneBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
+BENCHMARK(BM_PullPageSave)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
+BENCHMARK(BM_PullPageBare)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, { 0 }); });
 BENCHMARK(BM_YearListMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -73,7 +73,10 @@ for f in "$work"/*.db*; do
 done
 log=$work/log.txt
 start=$(date +%s%N)
-DOVANE_DATA_DIR="$work" QT_LOGGING_RULES="dovane.home.load.debug=true;dovane.startup.debug=true" "$app" "${open[@]}" >"$log" 2>&1 &
+# The signed-in demo user syncs at start: its requests go to a closed port
+# of this machine, never to the built-in hosts, over https as theirs do.
+DOVANE_DATA_DIR="$work" QT_LOGGING_RULES="dovane.home.load.debug=true;dovane.startup.debug=true" "$app" \
+  --server https://127.0.0.1:1 "${open[@]}" >"$log" 2>&1 &
 pid=$!
 seen=""
 for _ in $(seq 1 6000); do

@@ -4,6 +4,7 @@
 #include "core/methodchannel/desktop_native_runner.h"
 #include "core/notice/change_log_rows.h"
 #include "core/startup/app_command_line.h"
+#include "core/startup/first_frame_gate.h"
 #include "core/startup/startup_mark.h"
 #include "ui/main/app_shell.h"
 #include "ui/main/crash_catching_application.h"
@@ -117,6 +118,8 @@ int main(int argc, char *argv[])
     // Handled once the root page installs its handler.
     for (const MethodCall &call : ownCalls)
         runner->queueIncoming(call);
+    // Background requests wait for the home's first rows (or a second).
+    FirstFrameGate::instance().close(1000);
     fireAndForget(run(AppCommandLine::windowSize(QApplication::arguments())), "start-up");
     const int rc = app.exec();
     NativeRunner::setInstance(nullptr);

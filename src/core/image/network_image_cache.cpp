@@ -1,4 +1,5 @@
 #include "core/image/network_image_cache.h"
+#include "core/startup/first_frame_gate.h"
 
 #include "common/time/clock.h"
 #include "core/config/app_paths.h"
@@ -108,12 +109,19 @@ void NetworkImageCache::start(const QString &url)
 {
     if (!isFetchable(url) || _inFlight.contains(url) || _memory.contains(url))
         return;
+    _inFlight.insert(url);
+    // Fetched once the start has shown the home's rows (an https address
+    // would load OpenSSL before them); waiters wait as for any fetch.
+    FirstFrameGate::instance().whenOpen(this, [this, url] { send(url); });
+}
+
+void NetworkImageCache::send(const QString &url)
+{
     if (!_nam) {
         _nam = ProxyHttpOverrides::createHttpClient();
         _nam->setParent(this);
         _nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
-    _inFlight.insert(url);
     QNetworkRequest req { QUrl(url) };
     req.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply *reply = _nam->get(req);

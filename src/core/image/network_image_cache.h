@@ -71,6 +71,7 @@ signals:
 private:
     class SettledWait;
     void start(const QString &url);
+    void send(const QString &url);
     void remember(const QString &url, const QByteArray &bytes);
     void wakeWaiters(const QString &url);
 

@@ -10,9 +10,11 @@
 #include "core/network/api_http_client.h"
 #include "core/network/parser/record_readers.h"
 #include "core/network/server_trust.h"
+#include "core/startup/first_frame_gate.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -238,12 +240,16 @@ void AbsRequest::reportFormatFailure(const AbsRequest &request, const QString &r
 QCoro::Task<ApiReply> AbsRequest::exchange(
     AbsRequest request, std::optional<QString> dataKey, int timeOutInSec)
 {
-    const ApiEnvironment env = ApiEnvironment::current();
     // Taken before the first suspension: the owner's scope is current only
     // while the request is being posted.
     const std::shared_ptr<RequestScope::State> scope = RequestScope::current();
     const bool background = request.origin == RequestOrigin::Background || BackgroundRequests::active();
     const bool quietWhenUnreachable = request.quietWhenUnreachable || UnreachableSaidInPage::active();
+    // Background work of the start goes out after the home's first rows;
+    // what the user asked for never waits.
+    if (background && !FirstFrameGate::instance().isOpen())
+        co_await qCoro(&FirstFrameGate::instance(), &FirstFrameGate::opened);
+    const ApiEnvironment env = ApiEnvironment::current();
     const qint64 startMs = nowMs();
     const std::shared_ptr<ApiHttpClient> client
         = timeOutInSec >= 1 ? ApiHttpClient::dedicated(timeOutInSec) : ApiHttpClient::shared();

@@ -22,6 +22,7 @@ RequestScope::~RequestScope()
 {
     // Aborting finishes a reply at once, and its request code runs inside
     // abort(): work on a copy, and mark each reply before it ends.
+    _state->closed = true;
     const QList<QPointer<QNetworkReply>> open = std::exchange(_state->replies, {});
     for (const QPointer<QNetworkReply> &reply : open) {
         if (!reply || reply->isFinished())
@@ -48,6 +49,11 @@ RequestScope::Current::~Current()
 
 void RequestScope::State::track(QNetworkReply *reply)
 {
+    if (closed) {
+        reply->setProperty(kAbortedMark, true);
+        reply->abort();
+        return;
+    }
     replies.removeAll(nullptr);
     replies.append(reply);
 }

@@ -35,6 +35,9 @@ public:
     // The request layer's side: what a request holds on to while it runs.
     struct State {
         QList<QPointer<QNetworkReply>> replies;
+        bool closed = false; // its owner is gone
+        // A reply posted after the owner went (it waited to be sent) is
+        // aborted at once, as the owner would have aborted it.
         void track(QNetworkReply *reply);
     };
     // The scope in force while a request is being posted, if any.

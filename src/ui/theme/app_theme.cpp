@@ -2,6 +2,10 @@
 
 #include "ui/v2/styles/typography_v2.h"
 
+#include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,13 +35,67 @@ QStringList appFontFamilies()
         QStringLiteral("Segoe UI Emoji"), QStringLiteral("Apple Color Emoji"), QStringLiteral("sans-serif") };
 }
 
+namespace {
+// The weight of the face the font database picks for `weight` in the first
+// installed family of ours (the nearest, as its matching does). Two weights
+// that pick one face (500 where the family has no Medium) then ask for one
+// font, loaded once and drawn the same. A bold weight that would be
+// emboldened from a lighter face is kept as it is.
+int faceWeight(int weight)
+{
+    for (const QString &family : appFontFamilies()) {
+        if (!QFontDatabase::hasFamily(family))
+            continue;
+        int best = weight, bestDistance = -1;
+        bool tie = false;
+        for (const QString &style : QFontDatabase::styles(family)) {
+            if (QFontDatabase::italic(family, style))
+                continue;
+            const int w = QFontDatabase::weight(family, style);
+            if (w <= 0)
+                continue;
+            const int d = std::abs(w - weight);
+            if (bestDistance < 0 || d < bestDistance) {
+                best = w;
+                bestDistance = d;
+                tie = false;
+            } else if (d == bestDistance && w != best) {
+                tie = true;
+            }
+        }
+        if (bestDistance < 0 || tie || (weight >= QFont::Bold && best < QFont::Bold))
+            return weight;
+        return best;
+    }
+    return weight;
+}
+} // namespace
+
 QFont TextStyle::font() const
 {
+    // One shared font per pixel size and face: widgets restyled on every
+    // theme change ask for the same few again and again.
+    static QMutex lock;
+    static QHash<int, int> faces;
+    static QHash<quint64, QFont> fonts;
+    const int pixels = qRound(size);
+    const QMutexLocker locked(&lock);
+    int w = weight;
+    if (w > 0) {
+        auto face = faces.constFind(w);
+        if (face == faces.constEnd())
+            face = faces.insert(w, faceWeight(w));
+        w = *face;
+    }
+    const quint64 key = (quint64(quint32(pixels)) << 32) | quint32(w);
+    if (const auto it = fonts.constFind(key); it != fonts.constEnd())
+        return *it;
     QFont f;
     f.setFamilies(appFontFamilies());
-    f.setPixelSize(qRound(size));
-    if (weight > 0)
-        f.setWeight(static_cast<QFont::Weight>(weight));
+    f.setPixelSize(pixels);
+    if (w > 0)
+        f.setWeight(static_cast<QFont::Weight>(w));
+    fonts.insert(key, f);
     return f;
 }
 

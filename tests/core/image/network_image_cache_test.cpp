@@ -1,5 +1,6 @@
 #include "common/time/clock.h"
 #include "core/image/network_image_cache.h"
+#include "core/startup/first_frame_gate.h"
 #include "peer/stand_in_server.h"
 #include "support/await.h"
 
@@ -236,6 +237,24 @@ TEST_F(CacheFixture, StoreRemoveFileAndEvictDropTheRightCopies)
 
     cache.store(u, QByteArray());
     EXPECT_EQ(cache.cached(u), QByteArray("AGAIN"));
+}
+
+TEST_F(CacheFixture, AFetchAskedBeforeTheFirstRowsGoesOutOnceTheyAreShown)
+{
+    struct Reopen {
+        ~Reopen() { FirstFrameGate::instance().open(); }
+    } reopen;
+    FirstFrameGate::instance().close(60'000);
+    NetworkImageCache cache(dir.path());
+    const QString u = url("/icon.png");
+    cache.request(u);
+    cache.request(u);
+    pumpEvents(20);
+    EXPECT_TRUE(server.requestsTo("/icon.png").isEmpty());
+    FirstFrameGate::instance().open();
+    ASSERT_TRUE(settle(cache));
+    EXPECT_EQ(server.requestsTo("/icon.png").size(), 1); // the second ask waited with the first
+    EXPECT_EQ(cache.cached(u), QByteArray("PNGBYTES"));
 }
 
 } // namespace

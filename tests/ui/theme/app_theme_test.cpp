@@ -3,6 +3,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_state.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -150,6 +151,43 @@ TEST(AppTheme, TextStylesDrawEmojiInColourAndDigitsInTheTextFace)
             coloured = QColor(image.pixel(x, y)).hsvSaturation() > 80;
     EXPECT_TRUE(coloured) << "the party popper is drawn by a colour emoji face";
     EXPECT_NE(QFontInfo(f).family(), "Noto Color Emoji") << "text still uses a text face";
+}
+
+// Weights that pick one face of the installed family share one font, and a
+// text drawn in the shared font looks exactly as in the font asked for.
+TEST(AppTheme, TextStylesOfOneFaceShareAFontAndDrawTheSame)
+{
+    auto styleFont = [](double size, int weight) { return TextStyle { size, weight, QColor() }.font(); };
+    auto drawn = [](const QFont &f) {
+        QImage image(160, 28, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("餐饮 -1,234.50 Ag"));
+        p.end();
+        return image;
+    };
+    for (const int weight : { 300, 400, 500, 600, 700, 800 }) {
+        SCOPED_TRACE(weight);
+        QFont asked;
+        asked.setFamilies(appFontFamilies());
+        asked.setPixelSize(16);
+        asked.setWeight(static_cast<QFont::Weight>(weight));
+        const QFont shared = styleFont(16, weight);
+        EXPECT_EQ(shared, styleFont(16, weight));
+        EXPECT_EQ(shared.pixelSize(), 16);
+        EXPECT_EQ(drawn(shared), drawn(asked));
+    }
+    // The packaged family has Regular and Bold only: Medium is Regular,
+    // Semibold and Black are Bold.
+    if (QFontDatabase::hasFamily(QStringLiteral("MiSans")))
+        return;
+    EXPECT_EQ(styleFont(16, 800), styleFont(16, 700));
+    EXPECT_EQ(styleFont(16, 500), styleFont(16, 400));
+    EXPECT_EQ(styleFont(16, 600), styleFont(16, 700));
+    EXPECT_NE(styleFont(16, 600), styleFont(16, 400));
+    EXPECT_NE(styleFont(15, 400), styleFont(16, 400));
 }
 
 TEST(AppTheme, SmallConstants)

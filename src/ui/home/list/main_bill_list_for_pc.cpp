@@ -12,6 +12,7 @@
 #include "core/home_page/home_mobile_rules.h"
 #include "core/home_page/period_bill_query.h"
 #include "core/presenter/presenter.h"
+#include "core/startup/first_frame_gate.h"
 #include "core/startup/startup_mark.h"
 #include "generated/l10n/s.h"
 #include "ui/base/ui_base.h"
@@ -139,7 +140,10 @@ bool MainBillListForPC::eventFilter(QObject *watched, QEvent *event)
         // Marked once the paint that shows the first rows has finished.
         _rowsMarked = true;
         _view->viewport()->removeEventFilter(this);
-        QTimer::singleShot(0, this, [] { StartupMark::markOnce("home_rows_shown"); });
+        QTimer::singleShot(0, this, [] {
+            StartupMark::markOnce("home_rows_shown");
+            FirstFrameGate::instance().open();
+        });
     }
     return QWidget::eventFilter(watched, event);
 }

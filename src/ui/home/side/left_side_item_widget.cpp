@@ -4,6 +4,7 @@
 #include "ui/home/side/left_side_styles.h"
 #include "ui/theme/theme_state.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 using LeftSideStyle::kFocusRadius;
@@ -43,10 +44,22 @@ QColor LeftSideItemWidget::shownColor() const
     return _o.selected ? currentTheme().text(TextRole::BodyMedium).color : themeColor(ColorRole::Hint);
 }
 
+namespace {
+// The title's font; a chosen item's is semibold.
+QFont titleFont(bool selected)
+{
+    TextStyle style = currentTheme().text(TextRole::BodyMedium);
+    if (selected)
+        style.weight = QFont::DemiBold;
+    return style.font();
+}
+} // namespace
+
 QSize LeftSideItemWidget::sizeHint() const
 {
-    return { kItemPadding.left() + kIconSize + kIconGap + fontMetrics().horizontalAdvance(_o.title)
-            + kItemPadding.right(),
+    // Measured in the font it is drawn in, as wide as when chosen.
+    return { kItemPadding.left() + kIconSize + kIconGap
+            + QFontMetrics(titleFont(true)).horizontalAdvance(_o.title) + kItemPadding.right(),
         kItemHeight };
 }
 
@@ -63,9 +76,7 @@ void LeftSideItemWidget::paintEvent(QPaintEvent *)
         icon.setDevicePixelRatio(dpr);
         p.drawImage(box.topLeft(), icon);
     }
-    QFont font = currentTheme().font(TextRole::BodyMedium);
-    if (_o.selected)
-        font.setWeight(QFont::DemiBold);
+    const QFont font = titleFont(_o.selected);
     p.setFont(font);
     p.setPen(color);
     const QRect text(

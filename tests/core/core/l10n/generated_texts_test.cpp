@@ -54,6 +54,23 @@ TEST(GeneratedTextsTest, TablesCarryKeysAndArgumentCounts)
     EXPECT_EQ(t.argCounts[messageKeyId(t, QStringLiteral("plain"))], 0);
 }
 
+TEST(GeneratedTextsTest, KeyIdsAreThoseOfTheTablesAskedAbout)
+{
+    const char *names[] = { "zeta", "alpha", "alpha" };
+    const MessageTables t { 3, names, nullptr, nullptr, nullptr };
+    EXPECT_EQ(messageKeyId(t, u"alpha"), 1) << "the first of equal names";
+    EXPECT_EQ(messageKeyId(t, u"zeta"), 0);
+    EXPECT_EQ(messageKeyId(t, u"alph"), -1);
+    EXPECT_EQ(messageKeyId(t, u"omega"), -1);
+    // Other names in the same place give their own ids.
+    names[0] = "omega";
+    names[1] = "zeta";
+    EXPECT_EQ(messageKeyId(t, u"zeta"), 1);
+    EXPECT_EQ(messageKeyId(t, u"omega"), 0);
+    EXPECT_EQ(messageKeyId(FixtureTexts::tables(), u"plain"), 0);
+    EXPECT_EQ(messageKeyId(t, u"alpha"), 2);
+}
+
 TEST(GeneratedTextsTest, ArgumentsAreFilledInOnePassUnchanged)
 {
     TextStateGuard guard;

@@ -1,6 +1,8 @@
 #include "core/network/api_request_helper.h"
 #include "core/network/common_request.h"
 #include "core/network/parser/value_parsers.h"
+#include "core/network/request_origin.h"
+#include "core/startup/first_frame_gate.h"
 #include "support/api_fixture.h"
 
 #include <QTcpServer>
@@ -563,6 +565,35 @@ TEST_F(RequestProtocolTest, AServerAnsweringTooMuchTooSlowlyOrNeverIsCutOff)
     ASSERT_TRUE(pulled.json.has_value());
     EXPECT_EQ(pulled.json->at("pad").get<std::string>().size(), size_t(cap + 1024));
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(RequestProtocolTest, BackgroundRequestsOfTheStartWaitForTheFirstRowsAndTheUsersDoNot)
+{
+    signIn();
+    answer("client/checkfeedback2", Json { { "ec", 200 }, { "data", "" } });
+    struct Reopen {
+        ~Reopen() { FirstFrameGate::instance().open(); }
+    } reopen;
+    FirstFrameGate::instance().close(60'000);
+    auto background = BackgroundRequests::run([] {
+        return CommonRequest(QStringLiteral("client"), QStringLiteral("checkfeedback2")).post(EmptyParser());
+    });
+    // Asked by the user while the gate is closed: sent and answered at once.
+    const auto asked = postEmpty(QStringLiteral("client"), QStringLiteral("checkfeedback2"));
+    EXPECT_EQ(asked.ec, 200);
+    EXPECT_EQ(server.requestsTo("/client/checkfeedback2").size(), 1);
+
+    FirstFrameGate::instance().open();
+    EXPECT_EQ(awaitTask(std::move(background)).ec, 200);
+    EXPECT_EQ(server.requestsTo("/client/checkfeedback2").size(), 2);
+
+    // A start that never shows rows still sends once the deadline passed.
+    FirstFrameGate::instance().close(50);
+    auto late = BackgroundRequests::run([] {
+        return CommonRequest(QStringLiteral("client"), QStringLiteral("checkfeedback2")).post(EmptyParser());
+    });
+    EXPECT_EQ(awaitTask(std::move(late)).ec, 200);
+    EXPECT_TRUE(FirstFrameGate::instance().isOpen());
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "core/network/common_request.h"
 #include "core/network/parser/value_parsers.h"
+#include "core/network/request_origin.h"
 #include "core/presenter/presenter.h"
+#include "core/startup/first_frame_gate.h"
 #include "support/api_fixture.h"
 
 #include <QPointer>
@@ -132,6 +134,29 @@ TEST_F(RequestScopeTest, ARequestPostedAfterTheScopedOneIsNotTheOwners)
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(r.ec, 500);
     EXPECT_EQ(toasts, QStringList { "late" });
+    EXPECT_EQ(*reactions, 0);
+}
+
+// A page's background load that waits for the home's first rows and whose
+// page closes before they show is never sent, as if it had been aborted.
+TEST_F(RequestScopeTest, ALoadWaitingForTheFirstRowsOfAClosedPageIsNotSent)
+{
+    signIn();
+    answerLate(Json { { "ec", 500 }, { "em", "late" } });
+    struct Reopen {
+        ~Reopen() { FirstFrameGate::instance().open(); }
+    } reopen;
+    FirstFrameGate::instance().close(60'000);
+    auto *page = new QObject;
+    auto reactions = std::make_shared<int>(0);
+    auto *presenter = new NotePresenter(page, reactions);
+    auto saving = BackgroundRequests::run([presenter] { return presenter->save(); });
+    delete page;
+    FirstFrameGate::instance().open();
+    EXPECT_TRUE(awaitTask(std::move(saving)).cancelled());
+    pumpEvents(50);
+    EXPECT_TRUE(server.requestsTo("/note/save").isEmpty());
+    EXPECT_TRUE(toasts.isEmpty());
     EXPECT_EQ(*reactions, 0);
 }
 

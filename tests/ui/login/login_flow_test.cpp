@@ -4,6 +4,7 @@
 #include "login_app_fixture.h"
 
 #include "core/config/own_server.h"
+#include "core/eventbus/event_bus.h"
 #include "core/config/server_host_config.h"
 #include "core/functions.h"
 #include "core/login/location_state.h"
@@ -113,6 +114,34 @@ TEST_F(LoginFlowTest, TryingItOutOnTheWideHomeShowsTheLocalBookUntilASignIn)
     AccountManager::instance().onLogout();
     ASSERT_TRUE(waitFor([] { return !AccountManager::instance().user(); }));
     EXPECT_TRUE(waitFor([&] { return shownInvitations() == 1; })) << "invited again after a sign-out";
+}
+
+// A sign-out that comes before the home has rebuilt for the sign-in (within
+// the sign-in's own event here) still ends the try-out and invites again.
+TEST_F(LoginFlowTest, ASignOutBeforeTheHomeRebuiltStillInvitesAgain)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return shownInvitations() == 1; })) << shownInvitations();
+    tap(QStringLiteral("login_tip_try_button"));
+    ASSERT_TRUE(onTop(Routes::kSubmitBill)) << topName().toStdString();
+    nav()->pop();
+    ASSERT_TRUE(backHome());
+    ASSERT_TRUE(waitFor([&] { return shownInvitations() == 0; }));
+
+    openSignIn();
+    bool signedOutAtOnce = false;
+    EventListener quickSignOut = EventBus::instance().addListener(
+        QStringLiteral("account.change"), [&](const QVariant &signedIn) {
+            if (signedIn.toBool() && !signedOutAtOnce) {
+                signedOutAtOnce = true;
+                AccountManager::instance().onLogout();
+            }
+        });
+    signInWith(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
+    EXPECT_TRUE(waitFor([&] { return signedOutAtOnce && !AccountManager::instance().user(); }));
+    EventBus::instance().removeListener(QStringLiteral("account.change"), quickSignOut);
+    EXPECT_TRUE(waitFor([&] { return nav()->depth() == 1 && shownInvitations() == 1; }))
+        << "on top: " << topName().toStdString();
 }
 
 TEST_F(LoginFlowTest, InputErrorsShowUnderTheInputsAndNothingIsSent)

@@ -210,6 +210,12 @@ void HomePageForPC::build()
     updateNewBill();
 }
 
+bool HomePageForPC::bodyOutdated() const
+{
+    const bool signedIn = SessionContext::instance().signedIn();
+    return _bodySignedIn != signedIn || _bodyInvites != (!signedIn && !LoginTipsWidget::triedOut());
+}
+
 void HomePageForPC::buildBody()
 {
     _bodySignedIn = SessionContext::instance().signedIn();
@@ -335,29 +341,33 @@ EventMap HomePageForPC::initEventBus()
         { QStringLiteral("bill.main_refresh_local"), reload },
         { QStringLiteral("bill.on_sync_success"), reload },
         { QStringLiteral("account.change"),
-            [this](const QVariant &) {
+            [this](const QVariant &signedIn) {
                 // A sign-out brings the invitation back, a sign-in the content.
+                // The try-out ends with the sign-in itself, read from the event:
+                // a sign-out before the deferred rebuild must still invite.
+                if (signedIn.toBool())
+                    LoginTipsWidget::forgetTriedOut();
                 // Rebuilt after the event: the bar's own views still listen to it.
-                if (_bodySignedIn != SessionContext::instance().signedIn())
+                if (bodyOutdated())
                     QTimer::singleShot(0, this, [this] {
-                        if (_bodySignedIn != SessionContext::instance().signedIn())
+                        if (bodyOutdated())
                             build();
                     });
                 refreshLater(true);
             } },
         { QStringLiteral("account.refresh"),
             [this](const QVariant &) {
-                // Only the sign-in state shapes this page: a replaced user
+                // Only the sign-in state and the try-out shape this page: a replaced user
                 // record (the start-up settings reply brings one) rebuilt the
                 // list under the user and lost its place.
-                if (_bodySignedIn != SessionContext::instance().signedIn())
+                if (bodyOutdated())
                     build();
                 refreshLater(false);
             } },
         { QStringLiteral("home.tried_out"),
             [this](const QVariant &) {
                 QTimer::singleShot(0, this, [this] {
-                    if (_bodyInvites && LoginTipsWidget::triedOut())
+                    if (bodyOutdated())
                         build();
                 });
             } },

@@ -61,6 +61,8 @@ private:
     QVBoxLayout *_root = nullptr;
     QWidget *_bar = nullptr;
     QWidget *_body = nullptr;
+    // The body was built for another sign-in state or try-out than now holds.
+    bool bodyOutdated() const;
     bool _bodySignedIn = false; // whom the body was built for
     bool _bodyInvites = false; // the sign-in invitation fills the body
     QHBoxLayout *_row = nullptr;

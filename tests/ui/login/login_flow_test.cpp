@@ -4,8 +4,8 @@
 #include "login_app_fixture.h"
 
 #include "core/config/own_server.h"
-#include "core/eventbus/event_bus.h"
 #include "core/config/server_host_config.h"
+#include "core/eventbus/event_bus.h"
 #include "core/functions.h"
 #include "core/login/location_state.h"
 #include "core/login/login_rules.h"
@@ -130,13 +130,13 @@ TEST_F(LoginFlowTest, ASignOutBeforeTheHomeRebuiltStillInvitesAgain)
 
     openSignIn();
     bool signedOutAtOnce = false;
-    EventListener quickSignOut = EventBus::instance().addListener(
-        QStringLiteral("account.change"), [&](const QVariant &signedIn) {
-            if (signedIn.toBool() && !signedOutAtOnce) {
-                signedOutAtOnce = true;
-                AccountManager::instance().onLogout();
-            }
-        });
+    EventListener quickSignOut
+        = EventBus::instance().addListener(QStringLiteral("account.change"), [&](const QVariant &signedIn) {
+              if (signedIn.toBool() && !signedOutAtOnce) {
+                  signedOutAtOnce = true;
+                  AccountManager::instance().onLogout();
+              }
+          });
     signInWith(QStringLiteral("amy@example.com"), QStringLiteral("secret"));
     EXPECT_TRUE(waitFor([&] { return signedOutAtOnce && !AccountManager::instance().user(); }));
     EventBus::instance().removeListener(QStringLiteral("account.change"), quickSignOut);

@@ -78,7 +78,10 @@ TEST(MainAppWidget, AnExternalOpeningWithinTheDelayCancelsQuickOpen)
     f.quickOpen = true;
     MainAppWidget page(f.hooks());
     page.show();
-    pumpEvents(5);
+    // Marked as soon as the first frame has started the delay: a fixed pump
+    // first could outlast the whole delay on a loaded machine.
+    ASSERT_TRUE(pumpUntil([&] { return f.log.contains("app_start quick_open"); }, 5000))
+        << f.log.join(',').toStdString();
     page.markOpenedExternally();
     pumpEvents(MainAppWidget::kQuickOpenDelayMs + 50);
     EXPECT_FALSE(f.log.contains("new bill"));

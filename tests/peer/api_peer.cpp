@@ -724,6 +724,12 @@ QString ApiPeer::addUser(const QString &account, const QString &password, const 
     return u.id;
 }
 
+void ApiPeer::renameUser(const QString &userId, const QString &name)
+{
+    QMutexLocker lock(&_mutex);
+    _users[userId].name = name;
+}
+
 QString ApiPeer::issueToken(const QString &userId)
 {
     QMutexLocker lock(&_mutex);

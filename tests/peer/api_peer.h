@@ -34,6 +34,8 @@ public:
 
     // A registered user with a password (the plain text; the client sends its digest).
     QString addUser(const QString &account, const QString &password, const QString &name = QString());
+    // The user's nickname, as the profile answers it.
+    void renameUser(const QString &userId, const QString &name);
     // A token for the user, as a sign-in would give.
     QString issueToken(const QString &userId);
     void killToken(const QString &token);

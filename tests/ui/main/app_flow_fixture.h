@@ -47,6 +47,9 @@ protected:
     void SetUp() override
     {
         SyncFixture::SetUp();
+        // The server names her as the held account does: the start's profile
+        // reply must not rename her while a test reads her name.
+        peer->renameUser(uid, QStringLiteral("Amy"));
         // The stand-in numbers its users alike in every test: a user must not
         // find an earlier test's last sync and be throttled.
         DataSyncerV2::instance().resetForTest();

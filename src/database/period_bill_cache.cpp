@@ -247,12 +247,19 @@ PeriodBillCache::Bills lookUp(qint64 connection, std::pair<qint64, qint64> marks
     return {};
 }
 
-std::pair<QString, QVariantList> periodWhere(const QString &userId, qint64 bookId, BillTimeRange range)
+// With `timeTested` the time terms are written so that no index seeks them:
+// a statement that seeks a few kinds of the sums index then tests the
+// times of each kind's rows there.
+std::pair<QString, QVariantList> periodWhere(
+    const QString &userId, qint64 bookId, BillTimeRange range, bool timeTested = false)
 {
+    const QString time
+        = timeTested ? QStringLiteral("+time>=? AND +time<=?") : QStringLiteral("time>=? AND time<=?");
     if (bookId == -1)
-        return { QStringLiteral("(userid=? OR userid='') AND bookid=? AND time>=? AND time<=? AND status!=?"),
+        return { QStringLiteral("(userid=? OR userid='') AND bookid=? AND ") + time
+                + QStringLiteral(" AND status!=?"),
             { userId, -1, range.start, range.end, 0 } };
-    return { QStringLiteral("bookid=? AND time>=? AND time<=? AND status!=?"),
+    return { QStringLiteral("bookid=? AND ") + time + QStringLiteral(" AND status!=?"),
         { bookId, range.start, range.end, 0 } };
 }
 
@@ -636,7 +643,10 @@ bool addDays(SqlConnection &c, const QString &userId, qint64 bookId, BillTimeRan
 {
     QList<qint64> others;
     {
-        auto [where, args] = periodWhere(userId, bookId, range);
+        // On the plain time range SQLite 3.40 skips through every kind,
+        // book and type of the sums index; the few rows of these kinds are
+        // sought by kind and book, their times tested in the index.
+        auto [where, args] = periodWhere(userId, bookId, range, true);
         QSqlQuery q = c.cursor(
             QStringLiteral("SELECT id, typeof(money) IN ('integer','real') AND round(money,2)!=money"
                            " FROM %1 WHERE ")

@@ -16,6 +16,8 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 namespace {
 
 constexpr qint64 kJan1 = 1704067200; // 2024-01-01 00:00 UTC, only a base for times
@@ -1135,6 +1137,74 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
         EXPECT_TRUE(plan.contains(QLatin1String(r.index))) << r.what << ": " << plan.toStdString();
         EXPECT_FALSE(plan.contains(QLatin1String("SCAN user_bill"))) << r.what << ": " << plan.toStdString();
         EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << r.what << ": " << plan.toStdString();
+    }
+}
+
+// Statistics as a large file keeps them (300,000 bills in three books), or
+// a file analyzed whole, which gives the sums index's kinds a third of the
+// rows each. There the home's period sums still seek each kind and book of
+// that index: no skip through its kinds, books and types (six times the
+// cost of a month) and no scan of the table.
+TEST_F(BillDaoTest, ThePeriodSumsSeekTheSumsIndexInAFileWithStatistics)
+{
+    std::vector<Bill> bills;
+    for (int i = 0; i < 60; ++i) {
+        Bill b = bill(100 + i, "me", 1 + i % 3, i % 4 == 0 ? Bill::Income : Bill::Spend, Bill::StatusChanged,
+            kJan1 + i * 43200);
+        if (i % 5 == 0)
+            b.images = QStringList { QStringLiteral("a.jpg") };
+        bills.push_back(b);
+    }
+    save(std::move(bills));
+    struct Read {
+        QString sql;
+        QString plan;
+    };
+    const auto reads = onDb<std::vector<Read>>([](SqlConnection &c) {
+        c.execute(QStringLiteral("ANALYZE"));
+        c.execute(QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl='user_bill'"));
+        const char *const stats[][2] = {
+            { "user_bill_sums", "300000 150000 50000 25000 1 1 1 1 1 1 1 1 1" },
+            { "user_bill_book_time", "300000 100000 1 1 1 1 1 1 1 1 1 1 1" },
+            { "user_bill_book_remark", "300000 100000 7143 1" },
+            { "user_bill_book_cate", "300000 100000 2084" },
+        };
+        for (const auto &[index, stat] : stats)
+            c.execute(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES ('user_bill', ?, ?)"),
+                { QLatin1String(index), QLatin1String(stat) });
+        c.execute(QStringLiteral("ANALYZE sqlite_schema"));
+        std::vector<QString> run;
+        sqlite3_trace_v2(
+            c.sqliteHandle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *into, void *statement, void *) {
+                static_cast<std::vector<QString> *>(into)->push_back(
+                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))));
+                return 0;
+            },
+            &run);
+        for (const qint64 book : { qint64(1), qint64(-1) })
+            PeriodBillCache::sumsOn(
+                c, QStringLiteral("me"), book, BillTimeRange { kJan1, kJan1 + 20 * 86400 });
+        sqlite3_trace_v2(c.sqliteHandle(), 0, nullptr, nullptr);
+        std::vector<Read> out;
+        for (const QString &sql : run) {
+            if (!sql.contains(QLatin1String("FROM user_bill")))
+                continue;
+            QString plan;
+            for (const Json &row : c.rawQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+                plan += fromStd(row["detail"].get<std::string>()) + QLatin1Char(';');
+            out.push_back({ sql, plan });
+        }
+        return out;
+    });
+    ASSERT_TRUE(std::any_of(reads.begin(), reads.end(), [](const Read &r) {
+        return r.sql.contains(QLatin1String(kBillsBySums)) && r.sql.contains(QLatin1String(" IN (0,1)"));
+    })) << "the rows the table does not sum are sought";
+    for (const Read &r : reads) {
+        EXPECT_FALSE(r.plan.contains(QLatin1String("ANY("))) << r.plan.toStdString() << "\n"
+                                                             << r.sql.toStdString();
+        EXPECT_FALSE(r.plan.contains(QLatin1String("SCAN user_bill"))) << r.plan.toStdString() << "\n"
+                                                                       << r.sql.toStdString();
     }
 }
 

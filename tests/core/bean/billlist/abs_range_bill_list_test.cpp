@@ -725,6 +725,71 @@ TEST_F(AbsRangeBillListTest, EditedBillsGiveNewFiguresOnTheNextRebuild)
     }
 }
 
+// A period read again from the file: the same values in boxes of their own.
+// The list's kept figures must serve (or be worked out again for) the new
+// objects exactly as a list that only ever saw them, to the cent.
+TEST_F(AbsRangeBillListTest, AListOverReloadedBillsEqualsOneBuiltFromThem)
+{
+    const qint64 day1 = at(2024, 3, 5, 9), day2 = at(2024, 3, 4, 9);
+    // Each call reads the bills anew; as the bill table gives them, bills of
+    // one category share its box and bills with equal extras share one.
+    const auto read = [&] {
+        const CowBox<Category> food(makeCategory(11, "Food")), pay(makeCategory(21, "Pay", 1));
+        Bill noted = withFlag(makeBill(0, Bill::Spend, 0, 0), BillExtra::FlagNotCount);
+        Bill feeOnly = withFeeOrCoupon(makeBill(0, Bill::Transfer, 0, 0), 1.5);
+        const auto categorised = [](Bill b, const CowBox<Category> &c) {
+            b.category = c;
+            b.cateid = c->id;
+            return b;
+        };
+        const auto sharing = [](Bill b, const Bill &source) {
+            b.extra = source.extra;
+            return b;
+        };
+        Bill converted = makeBill(9, Bill::Spend, 70.1, day2 - 400);
+        converted.extra = BillExtra();
+        converted.extra->curr = currencies("USD", 10.01, "CNY", 70.1, "CNY", 70.1);
+        Bill pictured = makeBill(10, Bill::Income, 0.3, day2 - 500);
+        pictured.images = QStringList { "a" };
+        QList<Bill> bills = { categorised(makeBill(1, Bill::Spend, 10.1, day1), food),
+            categorised(withRefunds(makeBill(2, Bill::Spend, 30.2, day1 - 60), { 5.05, 0.1 }), food),
+            categorised(makeBill(3, Bill::Income, 100.07, day1 - 120), pay),
+            categorised(withReimbursements(makeBill(4, Bill::Baoxiao, 50.3, day1 - 180), { 20.1 }), food),
+            sharing(makeBill(5, Bill::Transfer, 40.01, day2), feeOnly),
+            sharing(makeBill(6, Bill::Transfer, 0.2, day2 - 60), feeOnly),
+            sharing(categorised(makeBill(7, Bill::Spend, 0.1, day2 - 120), food), noted),
+            sharing(categorised(makeBill(8, Bill::Spend, 0.2, day2 - 180), food), noted), converted, pictured,
+            record(11, 3, 1, 8.25, day2 - 600), record(12, 3, 1, 4.55, day2 - 660),
+            record(13, 4, 1, 0.1, day2 - 720) };
+        Bill::sortByTime(bills);
+        return bills;
+    };
+
+    RangeBillListDay once(false);
+    once.refresh(read());
+    const QList<Bill> first = read();
+    RangeBillListDay kept(false);
+    kept.refresh(first);
+    kept.refresh(read());
+    EXPECT_EQ(figuresDiff(kept, once), "");
+    kept.refresh(first);
+    EXPECT_EQ(figuresDiff(kept, once), "") << "back to the first objects";
+    // 10.1, 30.2 less 5.15 refunded, 70.1 converted, 50.3 less 20.1
+    // reimbursed and two fees of 1.5; flagged bills left out.
+    EXPECT_EQ(once.totalSpend(), 138.45);
+    EXPECT_EQ(once.totalIncome(), 100.37);
+
+    // Read again with a bill more at the top and one gone: the kept figures
+    // are met out of the order they were kept in.
+    QList<Bill> shifted = read();
+    shifted.removeAt(3);
+    shifted.prepend(makeBill(14, Bill::Spend, 0.7, day1 + 60));
+    RangeBillListDay shiftedOnce(false);
+    shiftedOnce.refresh(shifted);
+    kept.refresh(QList<Bill>(shifted.begin(), shifted.end()));
+    EXPECT_EQ(figuresDiff(kept, shiftedOnce), "");
+}
+
 // Bills that come in order are not copied: the list must still show what it
 // was given when the caller changes or drops its list afterwards.
 TEST_F(AbsRangeBillListTest, RowsOutliveChangesToTheCallersBills)

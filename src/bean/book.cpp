@@ -6,6 +6,8 @@
 #include "generated/l10n/s/book.h"
 #include "responsive/responsive.h"
 
+#include <QUrl>
+
 namespace {
 
 constexpr const char *kRecord = "Book";
@@ -94,6 +96,16 @@ QString Book::coverAddress(const QString &cover)
         || cover.startsWith(QLatin1Char(':')) || cover.contains(QLatin1String("://")))
         return cover;
     return buildCoverImageUrl(cover);
+}
+
+QString Book::packagedCoverOf(const QString &address)
+{
+    // The image style follows the path after "!".
+    const QString path = QUrl(address).path().section(QLatin1Char('!'), 0, 0);
+    if (!address.contains(QLatin1String("://"))
+        || !path.endsWith(QLatin1String("/headerimages2/book_cover_default.jpg")))
+        return {};
+    return QStringLiteral(":/covers/book_cover_default.png");
 }
 
 bool Book::isPureCover() const

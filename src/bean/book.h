@@ -55,6 +55,10 @@ public:
     // colour ("-", "--") as it stands; a bare storage key ("covers/….png",
     // as a server may list its covers) becomes its address.
     static QString coverAddress(const QString &cover);
+    // The packaged picture of the default cover when `address` is the
+    // default cover's (on whatever host), else empty: a new or try-out book
+    // shows its cover offline and before any server answered.
+    static QString packagedCoverOf(const QString &address);
     // Width to height of a cover in a book list with that many columns.
     static double getBookRatio(QSizeF window, int columns);
 

@@ -1,6 +1,7 @@
 #include "core/image/network_image_cache.h"
 #include "core/startup/first_frame_gate.h"
 
+#include "bean/book.h"
 #include "common/time/clock.h"
 #include "core/config/app_paths.h"
 #include "core/network/proxy/proxy_http_overrides.h"
@@ -56,6 +57,11 @@ QString NetworkImageCache::fileFor(const QString &url) const
 
 std::optional<QByteArray> NetworkImageCache::cached(const QString &url)
 {
+    if (const QString packaged = Book::packagedCoverOf(url); !packaged.isEmpty()) {
+        QFile f(packaged);
+        if (f.open(QIODevice::ReadOnly))
+            return f.readAll();
+    }
     if (auto it = _memory.find(url); it != _memory.end()) {
         _order.splice(_order.begin(), _order, it->second);
         return it->first;

@@ -64,3 +64,8 @@ void drawFittedText(QPainter &p, const QRect &box, const QString &text, const QF
     p.setFont(fit.font);
     p.drawText(box, Qt::AlignCenter | (fit.twoLines ? Qt::TextWordWrap : 0), fit.text);
 }
+
+QString elideBeyond(const QFontMetrics &fm, const QString &text, int width)
+{
+    return fm.horizontalAdvance(text) <= width ? text : fm.elidedText(text, Qt::ElideRight, width);
+}

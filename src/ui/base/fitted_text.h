@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QRect>
 #include <QString>
 
@@ -25,3 +26,8 @@ FittedText fitText(const QFont &base, const QString &text, QSize box, int minPix
 // Draws the fitted label centred in `box` with the painter's pen.
 void drawFittedText(QPainter &p, const QRect &box, const QString &text, const QFont &base,
     int minPixels = kFittedTextMinPixels);
+
+// A one-line text cut with an ellipsis only when its advance exceeds
+// `width`. Qt's own eliding also counts the overhang of a last glyph ("y",
+// "f") and cuts a name drawn in a box made to its advance ("Fam…").
+QString elideBeyond(const QFontMetrics &fm, const QString &text, int width);

@@ -138,7 +138,9 @@ SubmitBillPage::SubmitBillPage(SubmitBillArgs args, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SubmitBillPage"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The page takes the typed digits when nothing else holds the focus, but
+    // it draws no ring, so Tab passes it by.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_StyledBackground);
     _presenter = std::make_unique<SubmitBillPresenter>(std::move(args), this);
     _pickAsset = [](QWidget *context, int billType,

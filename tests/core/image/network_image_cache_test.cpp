@@ -126,6 +126,31 @@ TEST(NetworkImageCache, OnlyWebAddressesAreFetched)
     EXPECT_TRUE(NetworkImageCache::isFetchable(QStringLiteral("https://h.example/x.svg")));
 }
 
+// The default book cover is packaged: a book shows it with the server down
+// or never reached, whichever host its address names; a picture of another
+// name is still downloaded.
+TEST_F(CacheFixture, TheDefaultCoverIsReadFromThePackageOnAnyHost)
+{
+    server.route("/headerimages2/other.jpg", [](const PeerRequest &) {
+        PeerResponse r = PeerResponse::text("OTHER");
+        r.contentType = "image/jpeg";
+        return r;
+    });
+    NetworkImageCache cache(dir.path());
+    for (const QString &u : { url("/headerimages2/book_cover_default.jpg!headerimages2"),
+             QStringLiteral("http://127.0.0.1:1/headerimages2/book_cover_default.jpg"),
+             QStringLiteral("https://res.example/headerimages2/book_cover_default.jpg!x") }) {
+        SCOPED_TRACE(u.toStdString());
+        const std::optional<QByteArray> bytes = cache.cached(u);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_TRUE(bytes->startsWith("\x89PNG"));
+        EXPECT_EQ(awaitTask(cache.fetch(u)), bytes);
+    }
+    EXPECT_TRUE(server.requestsTo("/headerimages2/book_cover_default.jpg").empty());
+    EXPECT_FALSE(cache.cached(url("/headerimages2/other.jpg")));
+    EXPECT_EQ(awaitTask(cache.fetch(url("/headerimages2/other.jpg"))), QByteArray("OTHER"));
+}
+
 TEST(NetworkImageCache, FileNamesNeverCarryTheAddress)
 {
     NetworkImageCache cache(QStringLiteral("/tmp/c"));

@@ -57,4 +57,25 @@ TEST(FittedTextTest, ALabelIsCutOnlyWhenNothingElseFits)
     }
 }
 
+// A name drawn in a box made to its advance shows whole, whatever its last
+// letter; a name one pixel too wide ends in an ellipsis.
+TEST(FittedTextTest, ANameIsCutOnlyBeyondItsAdvance)
+{
+    for (const int px : { 12, 14, 16 }) {
+        QFont f = font14();
+        f.setPixelSize(px);
+        f.setWeight(QFont::DemiBold);
+        const QFontMetrics fm(f);
+        for (const char *name : { "Family", "Jolly", "Staff", "Diary", "初始账本" }) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(px));
+            const QString text = QString::fromUtf8(name);
+            const int advance = fm.horizontalAdvance(text);
+            EXPECT_EQ(elideBeyond(fm, text, advance), text);
+            const QString cut = elideBeyond(fm, text, advance - 1);
+            EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+            EXPECT_LE(fm.horizontalAdvance(cut), advance);
+        }
+    }
+}
+
 } // namespace

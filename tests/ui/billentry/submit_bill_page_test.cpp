@@ -337,6 +337,33 @@ TEST_F(SubmitBillPageTest, TheRemarkTakesTypingAndEnterSavesIt)
     EXPECT_DOUBLE_EQ(bill->money, 7);
 }
 
+// Tab walks only through controls a person can see and that show they hold
+// the focus: the page itself (which takes the typed digits) is no stop.
+TEST_F(SubmitBillPageTest, TabGoesRoundTheVisibleControlsOnly)
+{
+    SubmitBillPage *page = openPage();
+    QWidget *close = page->findChild<QWidget *>(QStringLiteral("submit_bill_close_button"));
+    ASSERT_NE(close, nullptr);
+    close->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return close->hasFocus(); }));
+    QStringList stops;
+    bool remarkReached = false;
+    for (int i = 0; i < 40; ++i) {
+        press(page, Qt::Key_Tab);
+        QWidget *at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        if (at == close)
+            break;
+        stops << (at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className())
+                                             : at->objectName());
+        EXPECT_NE(at, page) << stops.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(at->isVisible()) << stops.join(QLatin1Char(' ')).toStdString();
+        remarkReached = remarkReached || at->objectName() == QLatin1String("remark_input");
+    }
+    EXPECT_TRUE(close->hasFocus()) << "the walk comes round: " << stops.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(remarkReached);
+}
+
 // Every way out of a page holding a typed amount or remark asks first, with
 // the focus on the answer that keeps it; Discard closes without saving.
 TEST_F(SubmitBillPageTest, LeavingWithTypedInputAsksFirstAndDiscardSavesNothing)

@@ -8,6 +8,7 @@
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/base/fitted_text.h"
 #include "ui/base/ui_base.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
@@ -72,8 +73,7 @@ private:
         p.setPen(ink());
         const QRectF text = r.adjusted(10, 0, -10 - 11 - 4, 0);
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-            QFontMetrics(p.font()).elidedText(
-                MainHeaderRules::bookName(), Qt::ElideRight, int(text.width())));
+            elideBeyond(QFontMetrics(p.font()), MainHeaderRules::bookName(), int(text.width())));
         // Rounded forward arrow, 11 wide.
         const double cx = r.right() - 10 - 5.5;
         const double cy = r.center().y();

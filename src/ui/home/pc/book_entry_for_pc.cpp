@@ -5,6 +5,7 @@
 #include "core/home_page/main_header_rules.h"
 #include "core/image/network_image_cache.h"
 #include "core/session/session_context.h"
+#include "ui/base/fitted_text.h"
 #include "ui/base/ui_base.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
@@ -126,7 +127,7 @@ void BookEntryForPC::paintEvent(QPaintEvent *)
     const double textLeft = cover.right() + kGap;
     const QRectF text(textLeft, 0, w - textLeft - kArrow - 4 - kPadding, height());
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetrics(p.font()).elidedText(MainHeaderRules::bookName(), Qt::ElideRight, int(text.width())));
+        elideBeyond(QFontMetrics(p.font()), MainHeaderRules::bookName(), int(text.width())));
     // The down arrow.
     const QPointF c(w - kPadding - kArrow / 2.0, height() / 2.0);
     p.setPen(QPen(theme.color(ColorRole::Hint), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -33,7 +33,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(--param=ggc-min-expand=400 --param=ggc-min-heapsize=1048576)
 endif()
 if(CCACHE_PROGRAM)
-  add_compile_options(-fpch-preprocess)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Clang writes the headers' times into a precompiled header and refuses
+    # it when they differ: a header from the cache would never be used.
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  else()
+    add_compile_options(-fpch-preprocess)
+  endif()
 endif()
 
 option(DOVANE_ASAN "Build with AddressSanitizer and UBSan" OFF)
@@ -50,7 +56,10 @@ function(dovane_warnings target)
   # In a unity batch each file is an included one, and GCC then takes a
   # coroutine frame or fixture holding a file-local type for a header class
   # with internal linkage: true of headers, never of these files.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(DOVANE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -263,7 +263,8 @@ void runDay(ServerContext &ctx, const QDate &today)
         for (qint64 id : ids) {
             try {
                 // Each a transaction of its own: one that fails keeps the others' bills.
-                for (bool more = true; more;)
+                bool more = true;
+                while (more)
                     ctx.store.transaction(Store::Kind::Write, [&](Sql &db) {
                         const qint64 n = qint64(run(db, id).size());
                         made += n;

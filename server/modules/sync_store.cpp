@@ -342,7 +342,7 @@ private:
                 kept.emplace_back(&key, *seq);
         }
         for (const auto &[shelf, ids] : byShelf)
-            forEachRun(ids.size(), [&](size_t at, size_t n) {
+            forEachRun(ids.size(), [&, &shelf = shelf, &ids = ids](size_t at, size_t n) {
                 QVariantList v { shelf };
                 for (size_t i = at; i < at + n; ++i)
                     v << ids[i];

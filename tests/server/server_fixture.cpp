@@ -167,7 +167,6 @@ SigningConstants ServerFixture::testSigning()
 }
 
 ServerFixture::ServerFixture(Backend backend)
-    : _backend(backend)
 {
     _config.dataDir = _dir.path();
     _config.signing = testSigning();

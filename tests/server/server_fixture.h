@@ -73,7 +73,6 @@ public:
 
 private:
     QTemporaryDir _dir;
-    Backend _backend;
     ServerConfig _config;
     std::unique_ptr<DovaneServer> _server;
     QString _pgDatabase; // dropped at the end

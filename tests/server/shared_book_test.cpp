@@ -294,7 +294,7 @@ TEST_P(SharedBookTest, AmountsOutOfRangeAreRefusedEverywhere)
         EXPECT_TRUE(stored(pushText(*ann, fee)).empty()) << what;
         pushText(*ann, QStringLiteral("[]"), { id, id + 9000 });
 
-        auto refused = [&](const char *path, TestClient::Fields fields) {
+        auto refused = [&, what = what](const char *path, TestClient::Fields fields) {
             const TestClient::Answer a = ann->post(QString::fromLatin1(path), fields);
             EXPECT_NE(a.ec(), 200) << what << " on " << path;
         };

@@ -63,7 +63,6 @@ private:
     DVInputV2 *_number = nullptr;
     DVInputV2 *_holder = nullptr;
     DVInputV2 *_remark = nullptr;
-    QLabel *_nameLabel = nullptr;
     QLabel *_typeValue = nullptr;
     QList<QLabel *> _errors;
     QWidget *_imageRow = nullptr;

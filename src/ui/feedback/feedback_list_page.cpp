@@ -28,7 +28,6 @@
 
 FeedbackListPage::FeedbackListPage(FeedbackMode mode, FeedbackTab tab, QWidget *parent)
     : QWidget(parent)
-    , _mode(mode)
     , _lists(new FeedbackLists(this))
 {
     setObjectName(QStringLiteral("feedback_list_page"));

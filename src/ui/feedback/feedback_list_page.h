@@ -41,7 +41,6 @@ private:
     void showTips();
     void loadMoreIfNeeded(int slot);
 
-    FeedbackMode _mode;
     FeedbackLists *_lists = nullptr;
     QStackedWidget *_stack = nullptr;
     FeedbackRowsView *_publicView = nullptr;

@@ -27,7 +27,6 @@ private:
     QString _account;
     QString _code;
     std::optional<QString> _avatar;
-    int _gender = 1;
     bool _loading = false;
     LoginPresenter *_presenter = nullptr;
     ServerUnreachableNotice *_unreachable = nullptr;

@@ -217,7 +217,7 @@ private:
         // rather than the catalogue the start-up order stands in with.
         LanguageProvider::instance().applyToInterface();
         _window = new DataUpgradeWindow();
-        const QSize size(int(WindowSizeRules::kDefaultWidth), int(WindowSizeRules::kDefaultHeight));
+        const QSize size { int(WindowSizeRules::kDefaultWidth), int(WindowSizeRules::kDefaultHeight) };
         const QRect area = MainWindow::primaryArea();
         if (area.isValid())
             _window->setGeometry(WindowSizeRules::centredIn(size.boundedTo(area.size()), area));

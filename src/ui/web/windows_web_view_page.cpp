@@ -46,11 +46,11 @@ QWidget *centred(QWidget *child, QWidget *above, QWidget *parent)
 }
 } // namespace windows_web_view_detail
 
-WindowsWebViewPage::WindowsWebViewPage(QString url, QString title, int mode, QWidget *parent)
+// The route passes a mode, but no part of this view differs by it.
+WindowsWebViewPage::WindowsWebViewPage(QString url, QString title, int /*mode*/, QWidget *parent)
     : QWidget(parent)
     , _startUrl(std::move(url))
     , _titleText(std::move(title))
-    , _mode(mode)
 {
     namespace d = windows_web_view_detail;
     setObjectName(QStringLiteral("windows_web_view_page"));

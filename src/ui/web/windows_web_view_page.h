@@ -38,7 +38,6 @@ private:
 
     QString _startUrl;
     QString _titleText;
-    int _mode;
     QString _url;
     QString _version;
     Availability _availability = Availability::Unknown;

@@ -57,8 +57,8 @@ TEST(CurrencyRoundTrip, SeveralCurrencies)
 {
     const char *maps[] = {
         R"({"symbol":"CNY","name":"人民币","sign":"¥","iscommon":1,"type":0,"baseprice":1.0,"pricetime":null,"logo":null})",
-        R"({"symbol":"USD","name":"US Dollar","sign":"$","iscommon":-1,"type":1,"baseprice":7.1234,)"
-        R"("pricetime":1734567890,"logo":"https://img.example/usd.png"})",
+        (R"({"symbol":"USD","name":"US Dollar","sign":"$","iscommon":-1,"type":1,"baseprice":7.1234,)"
+         R"("pricetime":1734567890,"logo":"https://img.example/usd.png"})"),
         R"({"symbol":"JPY","name":"Yen","sign":"円","iscommon":0,"type":2,"baseprice":0.0467,"pricetime":0,"logo":""})",
     };
     for (const char *text : maps) {

@@ -15,7 +15,7 @@ class DepositBillInfoWidget;
 class OptionEditItem;
 class QLabel;
 class QScrollArea;
-struct CurrencyValues;
+class CurrencyValues;
 
 // The big amount field of the deposit page: money input rules, and a width
 // that follows its text.

@@ -97,7 +97,7 @@ BillTagsSelectWidget::BillTagsSelectWidget(QList<Tag> initial, BillTagsSelectOpt
             { std::pair { 1, S::tag_status_normal() }, std::pair { 2, S::tag_status_archive() } }) {
             auto *segment = new TagStatusSegment(status, label, bar);
             segment->setChecked(status == _status);
-            segment->setOnTap([this, status] { setStatus(status); });
+            segment->setOnTap([this, status = status] { setStatus(status); });
             row->addWidget(segment);
             _segments << segment;
         }

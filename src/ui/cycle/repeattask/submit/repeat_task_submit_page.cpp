@@ -111,10 +111,9 @@ RepeatTaskSubmitPage::RepeatTaskSubmitPage(std::optional<RepeatTask> task, QWidg
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
 
-    const auto row
-        = [this](const QString &title, const QString &sub, const char *id, std::function<void()> tap) {
-              return makeAssetValueRow(title, sub, QString::fromLatin1(id), std::move(tap)).row;
-          };
+    const auto row = [](const QString &title, const QString &sub, const char *id, std::function<void()> tap) {
+        return makeAssetValueRow(title, sub, QString::fromLatin1(id), std::move(tap)).row;
+    };
     const auto later = [this](QCoro::Task<> (RepeatTaskSubmitPage::*f)(), const char *what) {
         return [this, f, what] { fireAndForget((this->*f)(), what); };
     };

@@ -16,6 +16,11 @@ namespace {
 
 class NetworkImageWrapperTest : public ::testing::Test {
 protected:
+    // The tasks are counted: those an earlier test left end first.
+    void SetUp() override
+    {
+        pumpUntil([] { return FireAndForget::running() == 0; });
+    }
     void TearDown() override
     {
         for (const QString &url : stored) {
@@ -39,7 +44,8 @@ protected:
         stored << url;
         return url;
     }
-    // Every decode started here has ended and what it brought is applied.
+    // Every decode started since `before` tasks ran has ended and what it
+    // brought is applied.
     static bool decodesSettled(int before)
     {
         return pumpUntil([&] { return FireAndForget::running() == before; });

@@ -54,8 +54,10 @@ protected:
         ApiHttpClient::setMsPerSecondForTest(1000);
         ApiEnvironment::install(ApiEnvironment::defaults());
         Clock::setInstance(nullptr);
-        peer.reset();
+        // The server's routes call into the peer on the server's thread:
+        // stopped first, no request still arriving reaches a dead peer.
         server.stop();
+        peer.reset();
         DeploySettings::resetForTest();
     }
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -36,8 +37,10 @@ template<> struct Outcome<void> {
     bool done = false;
 };
 
+// The loop is held weakly: a task still running when its wait gave up ends
+// later, after the waiting frame and its loop are gone.
 template<typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out, QEventLoop *loop)
+QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out, QPointer<QEventLoop> loop)
 {
     try {
         if constexpr (std::is_void_v<T>)
@@ -101,7 +104,7 @@ template<typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
 {
     auto out = std::make_shared<test_detail::Outcome<T>>();
     QEventLoop loop;
-    auto driver = test_detail::drive<T>(std::move(task), out, &loop);
+    auto driver = test_detail::drive<T>(std::move(task), out, QPointer<QEventLoop>(&loop));
     ScaledDeadline deadline(timeoutMs);
     while (!out->done && !deadline.passed()) {
         QTimer watchdog;

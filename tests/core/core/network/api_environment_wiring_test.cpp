@@ -111,8 +111,8 @@ protected:
     {
         ApiHttpClient::dropShared();
         ApiEnvironment::install(ApiEnvironment::defaults());
-        peer.reset();
         server.stop();
+        peer.reset();
         setToastSink(nullptr);
         AccountManager::setSessionHooks({});
         AccountManager::resetForTest();

@@ -44,6 +44,8 @@ protected:
         scope.reset();
         db.reset();
         KV::resetForTest();
+        // Its operations are routes of the running server.
+        server.stop();
         sync.reset();
         ApiFixture::TearDown();
     }

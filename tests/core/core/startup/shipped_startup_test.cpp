@@ -42,8 +42,8 @@ protected:
     }
     void TearDown() override
     {
-        peer.reset();
         server.stop();
+        peer.reset();
     }
 
     // One run of the shipped start-up with the desktop's locale variables

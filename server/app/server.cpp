@@ -1,6 +1,7 @@
 #include "app/server.h"
 
 #include "app/daily_jobs.h"
+#include "app/data_folder_lock.h"
 #include "app/front_door.h"
 #include "common/time/clock.h"
 #include "modules/accounts.h"
@@ -161,9 +162,18 @@ bool DovaneServer::start(QString *error)
         return false;
     }
     Secrets::setPasswordChecksAtOnce(_ctx->config.passwordChecksAtOnce);
-    const ServerConfig &cfg = _ctx->config;
-    if (!FileModes::ownFolder(cfg.dataDir, error))
+    if (!FileModes::ownFolder(_ctx->config.dataDir, error))
         return false;
+    // Before anything in the folder is opened or written.
+    _folderLock = DataFolderLock::take(_ctx->config.dataDir, error);
+    if (!_folderLock)
+        return false;
+    return startServing(error);
+}
+
+bool DovaneServer::startServing(QString *error)
+{
+    const ServerConfig &cfg = _ctx->config;
     if (!cfg.logFile.isEmpty()
         && (!FileModes::ownFile(cfg.logFile, error) || !ServerLog::open(cfg.logFile, error)))
         return false;

@@ -14,6 +14,7 @@ namespace httplib {
 class Server;
 }
 class DailyRunner;
+class DataFolderLock;
 class FrontDoor;
 
 // What every operation may reach: the settings and the store.
@@ -64,6 +65,10 @@ private:
     std::optional<Reply> refuseSignature(const QString &module, const QString &action,
         const QList<QPair<QByteArray, QByteArray>> &headers) const;
 
+    bool startServing(QString *error);
+
+    // Declared first, so let go only once the store has closed.
+    std::unique_ptr<DataFolderLock> _folderLock;
     std::unique_ptr<ServerContext> _ctx;
     OperationTable _table;
     std::unique_ptr<httplib::Server> _http;

@@ -113,7 +113,7 @@ bool ServerConfig::readFile(const QString &path, QString *error)
         maxUploadBytes = number(*l, "upload_bytes", maxUploadBytes);
         maxStoredBytesPerUser = number(*l, "storage_bytes", maxStoredBytesPerUser);
         passwordChecksAtOnce
-            = int(std::clamp<qint64>(number(*l, "password_checks", passwordChecksAtOnce), 1, 64));
+            = int(std::clamp<qint64>(number(*l, "password_checks", passwordChecksAtOnce), 0, 64));
         connectionsPerClient
             = int(std::clamp<qint64>(number(*l, "connections_per_client", connectionsPerClient), 1, 10000));
         requestDeadlineSec

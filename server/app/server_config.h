@@ -46,7 +46,8 @@ struct ServerConfig {
     // Files one user keeps, finished and unfinished uploads together.
     qint64 maxStoredBytesPerUser = 1024LL * 1024 * 1024;
     // Argon2 runs at once, 19 MiB each: the bound of the sign-ins' memory.
-    int passwordChecksAtOnce = 4;
+    // 0: a quarter of the cores, 1 to 4.
+    int passwordChecksAtOnce = 0;
     // Open connections from one client address; more are closed at once.
     int connectionsPerClient = 32;
     // A request's headers and body arrive within this, or it is dropped.

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 // Argon2id at 19 MiB and two passes, the floor OWASP gives for it. The
@@ -19,15 +20,19 @@ constexpr unsigned long long kPasswordPasses = 2;
 constexpr size_t kPasswordMemory = size_t(19) * 1024 * 1024;
 
 // The memory of the checks running at once is bounded: 32 at once took
-// the server past 1.6 GB. A check takes a turn per kPasswordMemory its
+// the server past 1.6 GB. Their number follows the cores too, so checks
+// never take the cores the pushes and pulls beside them need (running them
+// at a lower priority instead slowed sign-ins on a busy machine and helped
+// no push). A check takes a turn per kPasswordMemory its
 // digest asks (a digest made with older settings, more); the rest wait.
 class PasswordTurns {
 public:
     void setLimit(int n)
     {
+        const int limit = n > 0 ? n : defaultLimit();
         std::lock_guard<std::mutex> lock(_mutex);
-        _free += std::max(1, n) - _limit;
-        _limit = std::max(1, n);
+        _free += limit - _limit;
+        _limit = limit;
         _wake.notify_all();
     }
     // The turns taken, to give back.
@@ -52,10 +57,12 @@ public:
     }
 
 private:
+    static int defaultLimit() { return std::clamp(int(std::thread::hardware_concurrency()) / 4, 1, 4); }
+
     std::mutex _mutex;
     std::condition_variable _wake;
-    int _limit = 4;
-    int _free = 4;
+    int _limit = defaultLimit();
+    int _free = _limit;
 };
 
 PasswordTurns &turns()

@@ -23,7 +23,8 @@ bool verifyPassword(const QString &stored, const QString &password);
 // so a sign-in that proved the password stores it afresh.
 bool passwordDigestIsOld(const QString &stored);
 // Argon2 runs allowed at once (19 MiB each; a digest of older settings
-// counts for as many as its memory); the rest wait their turn.
+// counts for as many as its memory); the rest wait their turn. 0 or less:
+// a quarter of the cores, 1 to 4, so checks never take every core.
 void setPasswordChecksAtOnce(int n);
 // Equality that takes the same time wherever the texts differ.
 bool sameText(const QString &a, const QString &b);

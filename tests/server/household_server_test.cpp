@@ -12,6 +12,7 @@
 #include <QSslCertificateExtension>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -173,6 +174,49 @@ TEST_F(ServerProcessTest, KeepsThePortItFirstTookAcrossStarts)
     EXPECT_EQ(serve(data()), first);
     stopServing();
     EXPECT_EQ(serve(data()), first) << "and again";
+}
+
+// Two servers on one data folder would each write its database, outbox and
+// files as if alone: the second is refused before it touches any of them,
+// and the first serves on.
+TEST_F(ServerProcessTest, ASecondServerOnTheSameDataFolderIsRefusedAtStart)
+{
+    const int port = serve(data() + QStringList { QStringLiteral("--port"), QStringLiteral("0") });
+    ASSERT_GT(port, 0);
+    const QString kept = dir.filePath(QStringLiteral("port"));
+    const QByteArray keptBefore = [&] {
+        QFile f(kept);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    const Run second = once(data() + QStringList { QStringLiteral("--port"), QStringLiteral("0") });
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(
+        second.err.contains(QStringLiteral("another dovane-server (process %1) is using the data folder")
+                                .arg(server->processId())))
+        << second.err.toStdString();
+    QFile f(kept);
+    EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), keptBefore)
+        << "the refused server kept no port of its own";
+
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(60, 0);
+    EXPECT_TRUE(c.Get("/")) << "the first serves on";
+}
+
+// A server killed outright leaves its lock file behind; the lock itself
+// went with the process, so the next start is not blocked.
+TEST_F(ServerProcessTest, AKilledServerDoesNotBlockTheNextStart)
+{
+    const QStringList args = data() + QStringList { QStringLiteral("--port"), QStringLiteral("0") };
+    ASSERT_GT(serve(args), 0);
+    server->kill();
+    ASSERT_TRUE(server->waitForFinished(30000));
+    server.reset();
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("dovane-server.lock"))));
+
+    EXPECT_GT(serve(args), 0);
+    EXPECT_EQ(server->state(), QProcess::Running);
 }
 
 TEST_F(ServerProcessTest, BackupOfARunningServerIsPrivateAndRefusesToOverwrite)

@@ -2,7 +2,9 @@
 #include "store/migrations.h"
 #include "support/await.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -119,21 +121,33 @@ TEST_P(StoreTest, WritesReachTheSqliteFileWithoutARequestCheckpointing)
     EXPECT_GE(QFileInfo(path).size(), before + 1000 * 1000);
 }
 
-// Change numbers are kept in order by the server process, so one server
-// per PostgreSQL database: a second refuses to start while the first runs,
-// and one starts once the first has stopped.
+// One server per database: a second refuses to start while the first runs,
+// and one starts once the first has stopped. On SQLite the data folder's
+// lock refuses it (the database lives in the folder); on PostgreSQL, whose
+// change numbers are kept in order by the server process, the database's
+// own lock does, for a server with a data folder of its own.
 TEST_P(StoreTest, ASecondServerOnOneDatabaseStartsOnlyAfterTheFirstStopped)
 {
-    if (GetParam() != Backend::Postgres)
-        GTEST_SKIP() << "SQLite's writers take turns in the file itself";
+    QTemporaryDir otherDir;
+    ServerConfig config = fixture->config();
+    if (GetParam() == Backend::Postgres) {
+        config.dataDir = otherDir.path();
+        config.database.sqlitePath.clear();
+        config.logFile.clear();
+        ASSERT_TRUE(config.finish().isEmpty());
+    }
     {
-        DovaneServer second(fixture->config());
+        DovaneServer second(config);
         QString error;
         EXPECT_FALSE(second.start(&error));
-        EXPECT_TRUE(error.contains(QStringLiteral("another dovane-server"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(GetParam() == Backend::Postgres
+                ? QStringLiteral("another dovane-server is using this database")
+                : QStringLiteral("another dovane-server (process %1) is using the data folder")
+                      .arg(QCoreApplication::applicationPid())))
+            << error.toStdString();
     }
     fixture->stop();
-    DovaneServer after(fixture->config());
+    DovaneServer after(config);
     QString error;
     EXPECT_TRUE(after.start(&error)) << error.toStdString();
 }

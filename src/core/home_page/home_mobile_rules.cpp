@@ -27,6 +27,15 @@ QString navKeyForTab(TabPage page)
     return page == TabPage::Asset ? HomeNavKey::assets : HomeNavKey::bills;
 }
 
+int tabForNavKey(const QString &key, bool minimalNavigation, bool assetSwitch)
+{
+    const auto pages = tabPages(minimalNavigation, assetSwitch);
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i] != TabPage::None && pages[i] != TabPage::Empty && navKeyForTab(pages[i]) == key)
+            return int(i);
+    return 0;
+}
+
 std::optional<int> tabIndexTarget(std::optional<bool> &lastAsset, bool asset, int index)
 {
     if (!lastAsset)

@@ -25,6 +25,10 @@ std::array<TabPage, 4> tabPages(bool minimalNavigation, bool assetSwitch);
 // window widened from the narrow home opens where the user was: the
 // accounts for the asset tab, the home content for every other tab.
 QString navKeyForTab(TabPage page);
+// The other way: the tab a window narrowed from the side-navigation home
+// opens on, the asset tab for the accounts when the tabs have one, else the
+// bills.
+int tabForNavKey(const QString &key, bool minimalNavigation, bool assetSwitch);
 
 // The tab index to move to after a build with the asset switch `asset`
 // while tab `index` is current; none when it stays. `lastAsset` is the

@@ -179,6 +179,9 @@ CardSubmitPage::CardSubmitPage(std::optional<Card> initCard, QWidget *parent)
     const auto field = [&](TextEditingController *text, const QString &placeholder, int maxLength,
                            const QString &id, std::vector<InputFormatter> formatters = {}) {
         auto *holder = new d::FormRow(false, false, form);
+        // The field inside takes Tab and the keys; a stop on the row would
+        // show a ring where typing lands nowhere.
+        holder->setFocusPolicy(Qt::NoFocus);
         auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(4, 4, 4, 4);
         layout->setSpacing(0);

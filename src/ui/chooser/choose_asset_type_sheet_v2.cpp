@@ -113,6 +113,8 @@ ChooseAssetTypeSheetV2::ChooseAssetTypeSheetV2(
     _area->setFrameShape(QFrame::NoFrame);
     _area->setWidgetResizable(true);
     _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its groups take the keys; the column itself would be a stop with no ring.
+    _area->setFocusPolicy(Qt::NoFocus);
     _area->setAutoFillBackground(false);
     _area->viewport()->setAutoFillBackground(false);
     _column = new QWidget;

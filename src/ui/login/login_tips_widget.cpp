@@ -113,6 +113,12 @@ void LoginTipsWidget::forgetTriedOut()
     KV::removeSys(kTriedOutKey);
 }
 
+void LoginTipsWidget::markTriedOut()
+{
+    KV::saveSysInt(kTriedOutKey, 1);
+    eventBus().sendEvent(QStringLiteral("home.tried_out"));
+}
+
 void LoginTipsWidget::buildCard(bool small)
 {
     auto *column = new QVBoxLayout(_card);
@@ -131,9 +137,7 @@ void LoginTipsWidget::buildCard(bool small)
     auto *tryIt = new DVSecondaryButton(S::login_tip_try(), [self] {
         if (!self)
             return;
-        KV::saveSysInt(kTriedOutKey, 1);
-        // Every home in the window reads it again.
-        eventBus().sendEvent(QStringLiteral("home.tried_out"));
+        markTriedOut();
         NamedRoutes::push(Routes::kSubmitBill, {}, self);
     });
     tryIt->setSemantics(QStringLiteral("login_tip_try_button"), S::login_tip_try());

@@ -20,6 +20,8 @@ public:
     // bills tried out could not be seen.
     static bool triedOut();
     static void forgetTriedOut();
+    // Notes the choice and tells every home in the window to read it again.
+    static void markTriedOut();
 
 private:
     void buildCard(bool small);

@@ -3,6 +3,7 @@
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/login/login_page_parts.h"
+#include "ui/login/login_tips_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/theme/theme_palette.h"
@@ -168,6 +169,8 @@ void WelcomePageV2::paintEvent(QPaintEvent *)
 
 void WelcomePageV2::tryItOut()
 {
+    // A wider window then shows the bills tried out, not the invitation.
+    LoginTipsWidget::markTriedOut();
     Navigator *nav = Navigator::of(this);
     closeRouteOf(this);
     NamedRoutes::push(Routes::kSubmitBill, {}, nav);

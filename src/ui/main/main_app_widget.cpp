@@ -76,6 +76,11 @@ void MainAppWidget::watchWindow()
         _watchedWindow->removeEventFilter(this);
     _watchedWindow = top;
     top->installEventFilter(this);
+    if (_watchedHandle)
+        _watchedHandle->removeEventFilter(this);
+    _watchedHandle = top->windowHandle();
+    if (_watchedHandle)
+        _watchedHandle->installEventFilter(this);
 }
 
 void MainAppWidget::onResume()
@@ -130,6 +135,13 @@ bool MainAppWidget::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == _lockHost && e->type() == QEvent::Resize && _lockScreen)
         _lockScreen->setGeometry(_lockHost->rect());
+    if (watched == _watchedHandle && _watchedHandle && e->type() == QEvent::Expose) {
+        const bool hidden = !_watchedHandle->isExposed();
+        if (hidden != _windowHidden) {
+            _windowHidden = hidden;
+            checkForeground(qGuiApp->applicationState());
+        }
+    }
     if (watched == _watchedWindow) {
         switch (e->type()) {
         case QEvent::Hide:

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -78,6 +79,10 @@ private:
     QPointer<QWidget> _lockScreen;
     QPointer<QWidget> _lockHost;
     QPointer<QWidget> _watchedWindow;
+    // The watched window's native window: X11 unmaps and maps it again
+    // (another desktop, a hiding dock) with no hide or show of the widget,
+    // only exposure.
+    QPointer<QWindow> _watchedHandle;
     bool _windowHidden = false;
     bool _firstFrameSeen = false;
 };

@@ -2,6 +2,7 @@
 
 #include "common/json/json.h"
 #include "core/config/user_api_configs.h"
+#include "core/database/database.h"
 #include "core/functions.h"
 #include "core/startup/service_wiring.h"
 #include "database/asset_dao.h"
@@ -33,6 +34,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +298,121 @@ TEST_F(AssetFormTest, ACardsStatementDayAndRepaymentDateCanBeClearedAgain)
         EXPECT_FALSE(clear && clear->isVisibleTo(form)) << r.clear;
     }
     EXPECT_EQ(form->stateDate(), -1);
+}
+
+// The statement day and the repayment date by keys alone: each sheet's days
+// have the keyboard as soon as it opens, the arrows, Home and End move the
+// mark (never off the month), and Enter or Space chooses.
+TEST_F(AssetFormTest, TheDaySheetsArePickedByKeys)
+{
+    SubmitAssetCommonWidget::show(base, typeOf(2, 23, "Card"), std::nullopt, std::nullopt);
+    QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
+    ASSERT_TRUE(form);
+    pumpUntil([&] { return form->loaded(); }, 3000);
+    QApplication::setActiveWindow(host.get());
+    struct Case {
+        const char *row;
+        QList<Qt::Key> keys;
+        std::function<QString()> chosen;
+        QString expected;
+    } cases[] = {
+        // From day 1: right 4 times (5), down a week (12), left past nothing.
+        { "asset_state_date_row",
+            { Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return },
+            [&] { return QString::number(form->stateDate()); }, QStringLiteral("12") },
+        // Up from the first week stays; End is the 31st, up a week the 24th.
+        { "asset_pay_date_row", { Qt::Key_Up, Qt::Key_End, Qt::Key_Down, Qt::Key_Up, Qt::Key_Space },
+            [&] { return form->payDate().value_or(QString()); }, QStringLiteral("24") },
+    };
+    for (const Case &c : cases) {
+        tap(find<OptionItem>(form, c.row));
+        auto *grid = qobject_cast<AssetDayGrid *>(QApplication::focusWidget());
+        pumpUntil(
+            [&] {
+                grid = qobject_cast<AssetDayGrid *>(QApplication::focusWidget());
+                return grid && grid->isVisible();
+            },
+            3000);
+        ASSERT_TRUE(grid) << c.row << " gave the keys to "
+                          << (QApplication::focusWidget()
+                                     ? QApplication::focusWidget()->metaObject()->className()
+                                     : "nothing");
+        QPointer<AssetDayGrid> held = grid;
+        for (Qt::Key k : c.keys)
+            if (held)
+                QTest::keyClick(held, k);
+        pumpUntil([&] { return !held || !held->isVisible(); }, 3000);
+        EXPECT_FALSE(held && held->isVisible()) << c.row << ": the chosen day closes the sheet";
+        EXPECT_EQ(c.chosen(), c.expected) << c.row;
+    }
+}
+
+// Typed before the form's first read arrives: the read rebuilds the rows,
+// and the field being typed in keeps the focus and the caret, so the next
+// keys land after the first ones (a new card and an edited one, whose read
+// takes longer).
+TEST_F(AssetFormTest, TypingBeforeTheFirstReadKeepsTheFieldAndCaret)
+{
+    Asset edited(uid);
+    edited.assetId = 61;
+    edited.name = QStringLiteral("Old");
+    edited.type = Asset::typeCredit;
+    edited.stype = 23;
+    edited.creditInfo = CreditInfo();
+    struct Case {
+        const char *name;
+        std::optional<AssetType> type;
+        std::optional<Asset> asset;
+        const char *field;
+        QString before, after, expected;
+    } cases[] = {
+        { "new card, name", typeOf(2, 23, "Card"), std::nullopt, "asset_name_input", QStringLiteral("Vi"),
+            QStringLiteral("sa"), QStringLiteral("Visa") },
+        { "new card, remark", typeOf(2, 23, "Card"), std::nullopt, "asset_remark_input", QStringLiteral("da"),
+            QStringLiteral("ily"), QStringLiteral("daily") },
+        { "edited card, name", std::nullopt, edited, "asset_name_input", QStringLiteral(" Vi"),
+            QStringLiteral("sa"), QStringLiteral("Old Visa") },
+    };
+    QApplication::setActiveWindow(host.get());
+    for (const Case &c : cases) {
+        // The database thread waits until the keys are typed.
+        auto gate = std::make_shared<std::promise<void>>();
+        std::shared_future<void> open = gate->get_future().share();
+        ASSERT_TRUE(DBProvider::db().post([open] { open.wait(); }));
+        struct Release {
+            std::shared_ptr<std::promise<void>> gate;
+            bool done = false;
+            void operator()()
+            {
+                if (!done)
+                    gate->set_value();
+                done = true;
+            }
+            ~Release() { (*this)(); }
+        } release { gate };
+
+        SubmitAssetCommonWidget::show(base, c.type, std::nullopt, c.asset);
+        QPointer<SubmitAssetCommonWidget> form = openedForm<SubmitAssetCommonWidget>();
+        ASSERT_TRUE(form) << c.name;
+        ASSERT_FALSE(form->loaded()) << c.name;
+        auto *first = find<QLineEdit>(form, c.field);
+        ASSERT_TRUE(first) << c.name;
+        first->setFocus();
+        first->end(false);
+        QTest::keyClicks(first, c.before);
+
+        release();
+        pumpUntil([&] { return form && form->loaded(); }, 3000);
+        ASSERT_TRUE(form && form->loaded()) << c.name;
+        auto *typing = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(typing && form->isAncestorOf(typing)) << c.name;
+        EXPECT_EQ(typing->objectName(), QString::fromLatin1(c.field)) << c.name;
+        QTest::keyClicks(typing, c.after);
+        pumpEvents(3);
+        EXPECT_EQ(find<QLineEdit>(form, c.field)->text(), c.expected) << c.name;
+        nav->pop();
+        pumpUntil([&] { return !form; }, 3000);
+    }
 }
 
 // The statement-day sheet in a wide window and a narrow one: the sheet stays

@@ -154,6 +154,32 @@ TEST_F(BillEntryPartsTest, GridReloadsOnEventsAndDropsADeletedChoice)
     EXPECT_EQ(reported.last(), -1);
 }
 
+// An empty grid asks the server for the book's categories, but only with a
+// user signed in: signed out (trying the app out) the server can only refuse,
+// and its "Please log in first" would come up on every entry page opened.
+TEST_F(BillEntryPartsTest, AnEmptyGridDownloadsOnlyForASignedInUser)
+{
+    const QString user = uid;
+    for (const bool signedIn : { true, false }) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        if (signedIn)
+            holdAccount(user, heldToken());
+        else
+            signOutLocally();
+        auto *page = showGrid();
+        int downloads = 0;
+        page->setLoaderForTest(
+            [](qint64, int) -> QCoro::Task<QList<Category>> { co_return QList<Category> {}; },
+            [&downloads](qint64, int) -> QCoro::Task<std::optional<QList<Category>>> {
+                ++downloads;
+                co_return std::nullopt;
+            });
+        awaitTask(page->reload());
+        EXPECT_EQ(downloads, signedIn ? 1 : 0);
+        delete page;
+    }
+}
+
 TEST_F(BillEntryPartsTest, TransferPageChoosesSwapsFillsAndMarksARepayment)
 {
     // The one-time repayment tips were seen already.

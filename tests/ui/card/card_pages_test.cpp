@@ -16,9 +16,11 @@
 #include "ui/v2/components/input_v2.h"
 #include "ui/widget/image/image_panel_widget.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QListView>
 
 namespace {
@@ -192,6 +194,31 @@ TEST_F(CardPagesTest, EditorGroupsTheNumberAndSavesIt)
     EXPECT_TRUE(sent["images"].is_null());
     // The list reloads on "card.submit".
     ASSERT_TRUE(waitFor([&] { return list->presenter()->allCards().size() == 2; }));
+}
+
+// By keys alone: Tab goes from field to field and what is typed lands in
+// the field that shows the ring, never in the row around it.
+TEST_F(CardPagesTest, EditorFieldsAreFilledByTabAndTyping)
+{
+    peer->putItem(uid, "cards", card(1, 0));
+    CardManage *list = openList();
+    ASSERT_TRUE(list);
+    tap(QStringLiteral("card_add_button"));
+    CardSubmitPage *editor = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] { return (editor = find<CardSubmitPage>(QStringLiteral("card_submit_page"))) != nullptr; }));
+    QApplication::setActiveWindow(editor->window());
+    editor->nameField()->lineEdit()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ICBC"));
+    for (const char *next : { "6222", "Amy" }) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            << "Tab stopped on a " << QApplication::focusWidget()->metaObject()->className();
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(next));
+    }
+    EXPECT_EQ(editor->nameField()->lineEdit()->text(), QStringLiteral("ICBC"));
+    EXPECT_EQ(editor->numberField()->lineEdit()->text(), QStringLiteral("6222"));
+    EXPECT_EQ(editor->holderField()->lineEdit()->text(), QStringLiteral("Amy"));
 }
 
 TEST_F(CardPagesTest, SortByHandleAndAFailedSaveRestoresTheOrder)

@@ -497,6 +497,37 @@ TEST_F(ChoosersTest, TabReachesTheAccountTilesWithoutAnInvisibleStop)
     EXPECT_GT(picked[0], 0);
 }
 
+// The same for the account type sheet: Tab goes from the sheet's close button
+// to the instalment entry and on into the first type group, and the
+// scrolling column that holds them is no stop of its own.
+TEST_F(ChoosersTest, TabReachesTheAccountTypesWithoutAnInvisibleStop)
+{
+    putType("账户");
+    putType("现金", 1);
+    recordExpire(AssetTypeListLoader::refreshKey());
+    auto *types = open(new ChooseAssetTypeSheetV2({}, true));
+    ASSERT_FALSE(types->groupWidgets().isEmpty());
+    QApplication::setActiveWindow(host.get());
+    types->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    bool entry = false;
+    bool reached = false;
+    for (int i = 0; i < 12 && !reached; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : types, Qt::Key_Tab);
+        QWidget *f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        stops << f->metaObject()->className() + QStringLiteral(":") + f->objectName();
+        entry = entry || f == types->installmentEntry();
+        reached = f == types->groupWidgets().front();
+        if (!reached && types->isAncestorOf(f)) {
+            EXPECT_NE(qobject_cast<QAbstractScrollArea *>(f), f)
+                << "a stop without a ring: " << stops.join(' ').toStdString();
+        }
+    }
+    EXPECT_TRUE(reached) << stops.join(' ').toStdString();
+    EXPECT_TRUE(entry) << stops.join(' ').toStdString();
+}
+
 TEST_F(ChoosersTest, AShortAccountListAsksTheServer)
 {
     putAccount(1, "现金");

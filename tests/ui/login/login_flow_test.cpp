@@ -7,12 +7,18 @@
 #include "core/config/server_host_config.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
+#include "core/home_page/home_mobile_rules.h"
+#include "core/home_page/home_switch_providers.h"
+#include "core/home_page/left_side_index_provider.h"
 #include "core/login/location_state.h"
 #include "core/login/login_rules.h"
 #include "core/network/api/account_api.h"
 #include "generated/l10n/s.h"
 #include "support/scoped_clock.h"
 #include "ui/base/dv_tappable.h"
+#include "ui/home/mobile/home_bill_sub_page_v2.h"
+#include "ui/home/mobile/home_page_for_mobile_v2.h"
+#include "ui/home/pc/home_page_for_pc.h"
 #include "ui/login/location_widget.h"
 #include "ui/login/login_page_v2.h"
 #include "ui/navigator/named_routes.h"
@@ -142,6 +148,63 @@ TEST_F(LoginFlowTest, ASignOutBeforeTheHomeRebuiltStillInvitesAgain)
     EventBus::instance().removeListener(QStringLiteral("account.change"), quickSignOut);
     EXPECT_TRUE(waitFor([&] { return nav()->depth() == 1 && shownInvitations() == 1; }))
         << "on top: " << topName().toStdString();
+}
+
+// A tried-out wide home narrowed to 500 by 900 keeps the person's place
+// (the bills, or the accounts) and the try-out: no welcome comes over it.
+TEST_F(LoginFlowTest, NarrowingATriedOutHomeKeepsItsPlaceAndNoWelcomeComes)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return shownInvitations() == 1; })) << shownInvitations();
+    tap(QStringLiteral("login_tip_try_button"));
+    ASSERT_TRUE(onTop(Routes::kSubmitBill)) << topName().toStdString();
+    nav()->pop();
+    ASSERT_TRUE(backHome());
+
+    const auto narrowHome = [&] { return window->findChild<HomePageForMobileV2 *>(); };
+    // The bills first: their empty tab's first load is what would bring the welcome.
+    for (const QString &key : { HomeNavKey::bills, HomeNavKey::assets }) {
+        SCOPED_TRACE(key.toStdString());
+        leftSideIndexProvider().set(key);
+        window->resize(500, 900);
+        ASSERT_TRUE(waitFor([&] { return narrowHome() != nullptr; }));
+        auto &sw = HomeSwitchProviders::instance();
+        const auto kinds = HomeMobileRules::tabPages(
+            sw.minimalBottomNavigationProvider.value(), sw.assetSwitchProvider.value());
+        const auto asset = std::find(kinds.begin(), kinds.end(), HomeMobileRules::TabPage::Asset);
+        ASSERT_NE(asset, kinds.end()) << "signed out, the narrow home has its asset tab";
+        const int expected = key == HomeNavKey::assets ? int(asset - kinds.begin()) : 0;
+        EXPECT_TRUE(waitFor([&] { return narrowHome() && narrowHome()->currentPageIndex() == expected; }))
+            << (narrowHome() ? narrowHome()->currentPageIndex() : -1);
+        ASSERT_TRUE(waitFor([&] {
+            auto *bills = window->findChild<HomeBillSubPageV2 *>();
+            return bills && bills->loaded();
+        }));
+        pumpEvents(20);
+        EXPECT_EQ(nav()->depth(), 1) << "on top: " << topName().toStdString();
+
+        window->resize(1400, 800);
+        ASSERT_TRUE(waitFor([&] { return narrowHome() == nullptr; }));
+        EXPECT_EQ(leftSideIndexProvider().value(), key);
+    }
+}
+
+// Tried out from the narrow home's welcome, a widened window shows the
+// local book, not the invitation.
+TEST_F(LoginFlowTest, WideningAfterTheWelcomesTryOutShowsTheLocalBook)
+{
+    start(QSize(500, 900));
+    ASSERT_TRUE(onTop(Routes::kWelcomeV2)) << topName().toStdString();
+    tap(QStringLiteral("welcome_try_button"));
+    ASSERT_TRUE(onTop(Routes::kSubmitBill)) << topName().toStdString();
+    nav()->pop();
+    ASSERT_TRUE(backHome());
+    window->resize(1400, 800);
+    ASSERT_TRUE(waitFor([&] { return window->findChild<HomePageForPC *>() != nullptr; }));
+    EXPECT_TRUE(waitFor([&] {
+        return shownInvitations() == 0 && visibleOnTop(QStringLiteral("home_pc_body")) == 1;
+    })) << "invitations shown: "
+        << shownInvitations();
 }
 
 TEST_F(LoginFlowTest, InputErrorsShowUnderTheInputsAndNothingIsSent)

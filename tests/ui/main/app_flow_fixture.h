@@ -53,6 +53,9 @@ protected:
         // The stand-in numbers its users alike in every test: a user must not
         // find an earlier test's last sync and be throttled.
         DataSyncerV2::instance().resetForTest();
+        // A start of the program opens on the bills, whatever an earlier
+        // suite in this process left the wide home's place at.
+        LeftSideIndexProvider::resetForTest();
         // This build's change log was seen before; its sheet would cover the home.
         KV::saveSysBool(upgradeLogShownKey(QString::fromLatin1(DeviceInfoCompat::kBuildNumber)), true);
         // The remote configuration comes from the stand-in too (which has none).

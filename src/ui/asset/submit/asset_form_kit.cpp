@@ -13,9 +13,11 @@
 #include "ui/widget/input_clear_button.h"
 #include "ui/widget/option_row_styles.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -74,6 +76,13 @@ void AssetFormFrame::setTitle(const QString &title)
 void AssetFormFrame::addRow(QWidget *row)
 {
     _column->insertWidget(_column->count() - 1, row);
+    if (_refocusField.isEmpty())
+        return;
+    if (auto *field = row->findChild<QLineEdit *>(_refocusField)) {
+        field->setFocus(Qt::OtherFocusReason);
+        field->setCursorPosition(_refocusCaret);
+        _refocusField.clear();
+    }
 }
 
 void AssetFormFrame::addGap()
@@ -110,6 +119,12 @@ void AssetFormFrame::keyPressEvent(QKeyEvent *e)
 
 void AssetFormFrame::clearRows()
 {
+    auto *typing = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    _refocusField.clear();
+    if (typing && isAncestorOf(typing) && !typing->objectName().isEmpty()) {
+        _refocusField = typing->objectName();
+        _refocusCaret = typing->cursorPosition();
+    }
     while (_column->count() > 1) {
         QLayoutItem *item = _column->takeAt(0);
         if (QWidget *w = item->widget())

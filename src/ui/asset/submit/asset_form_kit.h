@@ -37,7 +37,8 @@ public:
     // The save button, last in the column.
     ProcessButton *addSaveButton(
         const QString &text, std::function<void()> onPressed, const QString &identifier);
-    // Rows and gaps are rebuilt by some forms when their kind changes.
+    // Rows and gaps are rebuilt by some forms when their kind changes or a
+    // read arrives; the field being typed in keeps the focus and caret.
     void clearRows();
     QScrollArea *scrollArea() const { return _scroll; }
     // Enter or Return that no field took presses the save button; forms whose
@@ -56,6 +57,10 @@ private:
     QLabel *_titleLabel = nullptr;
     QScrollArea *_scroll = nullptr;
     QVBoxLayout *_column = nullptr;
+    // The text field that had the focus when the rows went, until its new
+    // row comes: its name and caret.
+    QString _refocusField;
+    int _refocusCaret = 0;
 };
 
 // A tappable row whose value text sits on the right, before an arrow; the

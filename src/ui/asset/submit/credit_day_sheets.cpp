@@ -3,12 +3,14 @@
 #include "bean/credit_info.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
+#include "ui/base/dv_tappable.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/components/button_v2.h"
 #include "ui/v2/components/route_helpers.h"
 #include "ui/widget/option_row_styles.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,9 +35,13 @@ AssetDayGrid::AssetDayGrid(int dayCount, int marked, std::function<void(int)> on
     : QWidget(parent)
     , _count(dayCount)
     , _marked(marked)
+    , _current(std::clamp(marked, 1, std::max(1, dayCount)))
     , _onChoose(std::move(onChooseDay))
 {
     setObjectName(QStringLiteral("asset_day_grid"));
+    // The days are picked by keys as well: the arrows, Home and End, then
+    // Enter or Space.
+    setFocusPolicy(Qt::StrongFocus);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -45,6 +51,8 @@ AssetDayGrid::AssetDayGrid(int dayCount, int marked, std::function<void(int)> on
 void AssetDayGrid::setMarked(int day)
 {
     _marked = day;
+    if (day >= 1 && day <= _count)
+        _current = day;
     update();
 }
 
@@ -100,17 +108,90 @@ void AssetDayGrid::paintEvent(QPaintEvent *)
             p.setPen(textRoleColor(TextRole::BodyMedium)(theme));
         }
         p.drawText(circle, Qt::AlignCenter, QString::number(day));
+        if (day == _current && hasFocus())
+            paintFocusRing(p, circle.adjusted(-2, -2, 2, 2),
+                FocusRingStyle { 2, 1.5, circle.height() / 2 + 2 }, theme.color(ColorRole::FocusRingV2),
+                theme.color(ColorRole::FocusRingInnerV2));
     }
+}
+
+void AssetDayGrid::choose(int day)
+{
+    _marked = day;
+    _current = day;
+    update();
+    if (_onChoose)
+        _onChoose(day);
+}
+
+void AssetDayGrid::keyPressEvent(QKeyEvent *e)
+{
+    if (_count < 1 || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    int next = _current;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        next = _current - 1;
+        break;
+    case Qt::Key_Right:
+        next = _current + 1;
+        break;
+    case Qt::Key_Up:
+        next = _current - kDayColumns;
+        break;
+    case Qt::Key_Down:
+        next = _current + kDayColumns;
+        break;
+    case Qt::Key_Home:
+        next = 1;
+        break;
+    case Qt::Key_End:
+        next = _count;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        e->accept();
+        choose(_current);
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    // Off the grid's edge the mark stays where it was.
+    if (next >= 1 && next <= _count && next != _current) {
+        _current = next;
+        update();
+    }
+}
+
+void AssetDayGrid::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // The sheet opens for this choice: the keys reach the days at once.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void AssetDayGrid::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void AssetDayGrid::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 void AssetDayGrid::mouseReleaseEvent(QMouseEvent *e)
 {
     for (int day = 1; day <= _count; ++day)
         if (dayRect(day).contains(e->position().toPoint())) {
-            _marked = day;
-            update();
-            if (_onChoose)
-                _onChoose(day);
+            choose(day);
             return;
         }
 }

@@ -17,6 +17,8 @@ public:
 
     void setMarked(int day);
     int marked() const { return _marked; }
+    // The day the arrow keys are on; Enter or Space chooses it.
+    int current() const { return _current; }
     // Where day `day` is drawn (tests tap it).
     QRect dayRect(int day) const;
     // Cell width over height by window width and shape.
@@ -29,10 +31,17 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    void choose(int day);
+
     int _count;
     int _marked;
+    int _current;
     std::function<void(int)> _onChoose;
 };
 

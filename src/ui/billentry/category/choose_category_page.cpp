@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/category/manage_presenter.h"
 #include "core/config/user_api_configs.h"
+#include "core/session/session_context.h"
 #include "responsive/responsive.h"
 #include "ui/billentry/category/category_option_sheet.h"
 #include "ui/billentry/category/choose_category_grid_model.h"
@@ -282,6 +283,10 @@ QCoro::Task<> ChooseCategoryPage::updateCategoryList()
     const int type = _state.cateType();
     const bool empty = _state.roots().value_or(QList<Category> {}).isEmpty();
     if (!empty && !ManagePresenter::needRefresh(book, type))
+        co_return;
+    // Signed out there is nobody to download for: the server would only
+    // refuse, and say so over a page the user opened to try the app out.
+    if (!SessionContext::instance().signedIn())
         co_return;
     std::optional<QList<Category>> fresh = co_await _server(book, type);
     if (!self || book != _state.bookId() || !fresh || fresh->isEmpty())

@@ -19,6 +19,7 @@
 #include "ui/home/mobile/content_state.h"
 #include "ui/home/mobile/home_v2_scaffold.h"
 #include "ui/home/mobile/home_v2_scroll_gradient_overlay.h"
+#include "ui/login/login_tips_widget.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/theme/theme_state.h"
 #include "ui/v2/styles/colors_v2.h"
@@ -361,7 +362,10 @@ void HomeBillSubPageV2::rebuild()
 
 void HomeBillSubPageV2::maybeShowWelcome()
 {
-    if (!_loaded || SessionContext::instance().signedIn() || !_monthData->isEmpty())
+    // A person who chose to try the app out (in a wider window, say) saw
+    // the invitation already.
+    if (!_loaded || SessionContext::instance().signedIn() || !_monthData->isEmpty()
+        || LoginTipsWidget::triedOut())
         return;
     const QString key = QStringLiteral("home_welcome_shown");
     if (KV::getSysInt(key).value_or(0) == 1)

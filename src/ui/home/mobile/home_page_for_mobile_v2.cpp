@@ -73,6 +73,9 @@ HomePageForMobileV2::HomePageForMobileV2(QWidget *parent)
     connect(&billBatchProvider(), &BillBatchNotifier::stateChanged, this, [this] { rebuild(); });
     connect(&visibleSheetV2CountProvider(), &VisibleSheetV2CountNotifier::hasVisibleChanged, this,
         [this] { rebuild(); });
+    // A window narrowed from the side-navigation home stays where the user was.
+    _state->setTabIndex(HomeMobileRules::tabForNavKey(leftSideIndexProvider().value(),
+        switches.minimalBottomNavigationProvider.value(), switches.assetSwitchProvider.value()));
     connect(_state, &ContentState::tabIndexChanged, this, [this](int index) {
         // A wider window opens on what this tab showed (the key is not
         // read while the narrow home shows).
@@ -85,6 +88,7 @@ HomePageForMobileV2::HomePageForMobileV2(QWidget *parent)
     });
     connect(_state, &ContentState::addButtonVisibleChanged, this, [this](bool visible) { showFab(visible); });
     rebuild();
+    jumpToPage(_state->tabIndex());
 }
 
 HomePageForMobileV2::~HomePageForMobileV2() = default;

@@ -1,5 +1,6 @@
 #include "ui/category/category_manage_item.h"
 
+#include "core/period/picker_grid_layout.h"
 #include "generated/l10n/s.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/category/category_item.h"
@@ -212,20 +213,14 @@ void CategorySubListWidget::mouseReleaseEvent(QMouseEvent *e)
 
 void CategorySubListWidget::keyPressEvent(QKeyEvent *e)
 {
-    const int cols = qMax(1, columns());
     int next = _current;
     switch (e->key()) {
     case Qt::Key_Left:
-        next = _current - 1;
-        break;
     case Qt::Key_Right:
-        next = _current + 1;
-        break;
     case Qt::Key_Up:
-        next = _current - cols;
-        break;
     case Qt::Key_Down:
-        next = _current + cols;
+        // Off the grid's edge the move gives nothing and the mark stays.
+        next = PickerKeys::move(e->key(), _current, cellCount(), columns(), 1).value_or(_current);
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:

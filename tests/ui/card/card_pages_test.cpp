@@ -50,6 +50,18 @@ protected:
         }));
         return page;
     }
+    // The list of one card, then its add button: the editor of a new card.
+    CardSubmitPage *openNewCardEditor()
+    {
+        peer->putItem(uid, "cards", card(1, 0));
+        if (!openList())
+            return nullptr;
+        tap(QStringLiteral("card_add_button"));
+        CardSubmitPage *editor = nullptr;
+        EXPECT_TRUE(waitFor(
+            [&] { return (editor = find<CardSubmitPage>(QStringLiteral("card_submit_page"))) != nullptr; }));
+        return editor;
+    }
     void clickRow(QListView *list, int row)
     {
         QRect r = list->visualRect(list->model()->index(row, 0));
@@ -155,13 +167,8 @@ TEST_F(CardPagesTest, RowThumbnailsShowTheCachedSmallImages)
 
 TEST_F(CardPagesTest, EditorGroupsTheNumberAndSavesIt)
 {
-    peer->putItem(uid, "cards", card(1, 0));
-    CardManage *list = openList();
-    ASSERT_TRUE(list);
-    tap(QStringLiteral("card_add_button"));
-    CardSubmitPage *editor = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] { return (editor = find<CardSubmitPage>(QStringLiteral("card_submit_page"))) != nullptr; }));
+    CardSubmitPage *editor = openNewCardEditor();
+    ASSERT_TRUE(editor);
     EXPECT_EQ(editor->type(), 0);
     EXPECT_TRUE(editor->imageRow()->isVisibleTo(editor));
     EXPECT_FALSE(editor->imagePanel()->isVisibleTo(editor));
@@ -193,6 +200,8 @@ TEST_F(CardPagesTest, EditorGroupsTheNumberAndSavesIt)
     EXPECT_EQ(sent["bank"], "ICBC");
     EXPECT_TRUE(sent["images"].is_null());
     // The list reloads on "card.submit".
+    auto *list = find<CardManage>(QStringLiteral("card_manage_page"));
+    ASSERT_TRUE(list);
     ASSERT_TRUE(waitFor([&] { return list->presenter()->allCards().size() == 2; }));
 }
 
@@ -200,13 +209,8 @@ TEST_F(CardPagesTest, EditorGroupsTheNumberAndSavesIt)
 // the field that shows the ring, never in the row around it.
 TEST_F(CardPagesTest, EditorFieldsAreFilledByTabAndTyping)
 {
-    peer->putItem(uid, "cards", card(1, 0));
-    CardManage *list = openList();
-    ASSERT_TRUE(list);
-    tap(QStringLiteral("card_add_button"));
-    CardSubmitPage *editor = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] { return (editor = find<CardSubmitPage>(QStringLiteral("card_submit_page"))) != nullptr; }));
+    CardSubmitPage *editor = openNewCardEditor();
+    ASSERT_TRUE(editor);
     QApplication::setActiveWindow(editor->window());
     editor->nameField()->lineEdit()->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ICBC"));

@@ -57,6 +57,16 @@ protected:
     {
         return waitFor([&] { return nav()->depth() == 1; });
     }
+    // The wide home's invitation, "Try it out" (the entry page), back home.
+    void startAndTryItOut()
+    {
+        start();
+        ASSERT_TRUE(waitFor([&] { return shownInvitations() == 1; })) << shownInvitations();
+        tap(QStringLiteral("login_tip_try_button"));
+        ASSERT_TRUE(onTop(Routes::kSubmitBill)) << topName().toStdString();
+        nav()->pop();
+        ASSERT_TRUE(backHome());
+    }
     // Asks for a code on the verification page and gives the one the server sent.
     QString requestCode(const QString &account, int purpose)
     {
@@ -101,12 +111,7 @@ TEST_F(LoginFlowTest, PasswordSignInStartsASyncAndSignOutReturnsTheInvitation)
 // home, so the bills tried out are seen; a later sign-out invites again.
 TEST_F(LoginFlowTest, TryingItOutOnTheWideHomeShowsTheLocalBookUntilASignIn)
 {
-    start();
-    ASSERT_TRUE(waitFor([&] { return shownInvitations() == 1; })) << shownInvitations();
-    tap(QStringLiteral("login_tip_try_button"));
-    ASSERT_TRUE(onTop(Routes::kSubmitBill)) << topName().toStdString();
-    nav()->pop();
-    ASSERT_TRUE(backHome());
+    ASSERT_NO_FATAL_FAILURE(startAndTryItOut());
     EXPECT_TRUE(waitFor([&] {
         return shownInvitations() == 0 && visibleOnTop(QStringLiteral("home_pc_body")) == 1;
     })) << "the home's content, signed out";
@@ -126,12 +131,7 @@ TEST_F(LoginFlowTest, TryingItOutOnTheWideHomeShowsTheLocalBookUntilASignIn)
 // the sign-in's own event here) still ends the try-out and invites again.
 TEST_F(LoginFlowTest, ASignOutBeforeTheHomeRebuiltStillInvitesAgain)
 {
-    start();
-    ASSERT_TRUE(waitFor([&] { return shownInvitations() == 1; })) << shownInvitations();
-    tap(QStringLiteral("login_tip_try_button"));
-    ASSERT_TRUE(onTop(Routes::kSubmitBill)) << topName().toStdString();
-    nav()->pop();
-    ASSERT_TRUE(backHome());
+    ASSERT_NO_FATAL_FAILURE(startAndTryItOut());
     ASSERT_TRUE(waitFor([&] { return shownInvitations() == 0; }));
 
     openSignIn();
@@ -154,12 +154,7 @@ TEST_F(LoginFlowTest, ASignOutBeforeTheHomeRebuiltStillInvitesAgain)
 // (the bills, or the accounts) and the try-out: no welcome comes over it.
 TEST_F(LoginFlowTest, NarrowingATriedOutHomeKeepsItsPlaceAndNoWelcomeComes)
 {
-    start();
-    ASSERT_TRUE(waitFor([&] { return shownInvitations() == 1; })) << shownInvitations();
-    tap(QStringLiteral("login_tip_try_button"));
-    ASSERT_TRUE(onTop(Routes::kSubmitBill)) << topName().toStdString();
-    nav()->pop();
-    ASSERT_TRUE(backHome());
+    ASSERT_NO_FATAL_FAILURE(startAndTryItOut());
 
     const auto narrowHome = [&] { return window->findChild<HomePageForMobileV2 *>(); };
     // The bills first: their empty tab's first load is what would bring the welcome.

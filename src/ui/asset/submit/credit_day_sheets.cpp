@@ -1,6 +1,7 @@
 #include "ui/asset/submit/credit_day_sheets.h"
 
 #include "bean/credit_info.h"
+#include "core/period/picker_grid_layout.h"
 #include "generated/l10n/s.h"
 #include "responsive/responsive.h"
 #include "ui/base/dv_tappable.h"
@@ -133,16 +134,11 @@ void AssetDayGrid::keyPressEvent(QKeyEvent *e)
     int next = _current;
     switch (e->key()) {
     case Qt::Key_Left:
-        next = _current - 1;
-        break;
     case Qt::Key_Right:
-        next = _current + 1;
-        break;
     case Qt::Key_Up:
-        next = _current - kDayColumns;
-        break;
     case Qt::Key_Down:
-        next = _current + kDayColumns;
+        // Days count from 1; off the grid's edge the move gives nothing.
+        next = PickerKeys::move(e->key(), _current - 1, _count, kDayColumns, 1).value_or(_current - 1) + 1;
         break;
     case Qt::Key_Home:
         next = 1;

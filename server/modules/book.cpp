@@ -460,7 +460,19 @@ Reply addByCode(Call &c)
 Reply members(Call &c)
 {
     const std::optional<qint64> book = bookField(c);
-    if (!book || *book == -1 || !mayUseBook(c.db(), *book, c.userId))
+    if (book && *book == -1) {
+        // The default book is each user's own and nobody joins it: its one
+        // member is the caller.
+        const std::vector<Row> me
+            = c.db().select(QStringLiteral("SELECT name, avatar FROM users WHERE id = ?"), { c.userId });
+        const auto column = [&](const char *name) {
+            return me.empty() ? std::string() : toStd(me.front().value(QLatin1String(name)).toString());
+        };
+        const Json mine { { "bookid", -1 }, { "id", toStd(c.userId) }, { "name", column("name") },
+            { "avatar", column("avatar") } };
+        return ok(Json { { "list", Json::array({ mine }) } });
+    }
+    if (!book || !mayUseBook(c.db(), *book, c.userId))
         return fail(ErrorCode::kNotFound, noBook());
     // The owner first, then the others as they joined.
     const std::vector<Row> rows = c.db().select(

@@ -55,6 +55,15 @@ TEST_P(BookOpsTest, MembersSeeEachOthersBillsAndNobodyElseDoes)
     ASSERT_EQ(members["list"].size(), 2u);
     EXPECT_EQ(members["list"][0]["id"], "ann"); // the owner first
     EXPECT_EQ(members["list"][1]["id"], "bob");
+
+    // Each one's default book has its caller alone, whoever else shares a book with them.
+    for (ShelfUser *u : { ann.get(), bob.get() }) {
+        const Json own
+            = u->data(QStringLiteral("book/members"), { { QStringLiteral("bookid"), QStringLiteral("-1") } });
+        ASSERT_EQ(own["list"].size(), 1u);
+        EXPECT_EQ(own["list"][0]["bookid"], -1);
+        EXPECT_EQ(own["list"][0]["id"], u == ann.get() ? "ann" : "bob");
+    }
 }
 
 // Every operation on a book names it; a token of someone who is not a

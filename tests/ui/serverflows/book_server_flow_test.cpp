@@ -315,4 +315,29 @@ TEST_F(BookServerFlowTest, ABookHiddenFromItsDetailsStaysHiddenOnTheServerAndThe
     EXPECT_TRUE(waitFor([&] { return rowNamed(list, QStringLiteral("Trip")) >= 0; }));
 }
 
+// The default book's details on our server: she is its one member, and
+// the page finds the book (no "not found" toast).
+TEST_F(BookServerFlowTest, TheDefaultBooksDetailsShowHerAsItsOneMember)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("dee@example.com"), QSize(420, 760)));
+    QPointer<BookListPage> list = openBookList();
+    ASSERT_TRUE(list);
+    QString name;
+    ASSERT_TRUE(waitFor([&] {
+        for (int r = 0; list && r < list->grid()->model()->rowCount(); ++r) {
+            const Book b = list->grid()->bookAt(list->grid()->model()->index(r, 0));
+            if (b.bookId == -1)
+                name = b.name.value_or(QString());
+        }
+        return !name.isEmpty();
+    }));
+    ASSERT_NO_FATAL_FAILURE(openDetails(list, name));
+    QPointer<BookDetailPage> page = qobject_cast<BookDetailPage *>(nav()->top()->content());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitFor([&] { return page && page->members().size() == 1; }, 15000))
+        << toasts.join('|').toStdString();
+    EXPECT_EQ(page->members().front().id, userId);
+    EXPECT_FALSE(toasts.join('|').contains(QStringLiteral("账本不存在"))) << toasts.join('|').toStdString();
+}
+
 } // namespace

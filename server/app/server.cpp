@@ -42,6 +42,16 @@ QByteArray headerOf(const QList<QPair<QByteArray, QByteArray>> &headers, const c
     return {};
 }
 
+// The library's own options set SO_REUSEPORT: a second server, or any
+// other program of the same user, could then bind this port too and the
+// kernel would hand it a share of the devices' connections. Only the
+// address is reused, so a restart is not kept waiting by closed connections.
+void listeningSocketOptions(socket_t sock)
+{
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+}
+
 bool isDigest(const QString &s)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}$"));
@@ -295,17 +305,19 @@ bool DovaneServer::startServing(QString *error)
     // for their retry, some in vain. A second listen() sets a longer queue.
     socket_t listening = INVALID_SOCKET;
     _http->set_socket_options([&listening](socket_t sock) {
-        httplib::default_socket_options(sock);
+        listeningSocketOptions(sock);
         if (listening == INVALID_SOCKET)
             listening = sock;
     });
     const int port = cfg.port == 0 ? _http->bind_to_any_port(host)
                                    : (_http->bind_to_port(host, cfg.port) ? cfg.port : -1);
-    _http->set_socket_options(httplib::default_socket_options);
+    _http->set_socket_options(listeningSocketOptions);
     if (port > 0 && listening != INVALID_SOCKET)
         ::listen(listening, SOMAXCONN);
     if (port <= 0) {
-        *error = QStringLiteral("cannot listen on %1:%2").arg(cfg.listenAddress).arg(cfg.port);
+        *error = QStringLiteral("cannot listen on %1:%2 (is another program using the port?)")
+                     .arg(cfg.listenAddress)
+                     .arg(cfg.port);
         return false;
     }
     _port = quint16(port);

@@ -204,6 +204,25 @@ TEST_F(ServerProcessTest, ASecondServerOnTheSameDataFolderIsRefusedAtStart)
     EXPECT_TRUE(c.Get("/")) << "the first serves on";
 }
 
+// A second server on a port the first listens on would be handed a share of
+// its devices' connections, answering them from another database: it is
+// refused at start, and every request still reaches the first.
+TEST_F(ServerProcessTest, ASecondServerOnAPortInUseIsRefusedAtStart)
+{
+    const int port = serve(data() + QStringList { QStringLiteral("--port"), QStringLiteral("0") });
+    ASSERT_GT(port, 0);
+    QTemporaryDir other;
+    const Run second
+        = once({ QStringLiteral("--data"), other.path(), QStringLiteral("--port"), QString::number(port) });
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port)))
+        << second.err.toStdString();
+
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(60, 0);
+    EXPECT_TRUE(c.Get("/")) << "the first serves on";
+}
+
 // A server killed outright leaves its lock file behind; the lock itself
 // went with the process, so the next start is not blocked.
 TEST_F(ServerProcessTest, AKilledServerDoesNotBlockTheNextStart)

@@ -12,6 +12,10 @@
 
 #include "common/time/clock.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 struct PgAddress {
     QString host;
@@ -191,6 +195,7 @@ ServerFixture::ServerFixture(Backend backend)
 ServerFixture::~ServerFixture()
 {
     stop();
+    releasePort();
     if (!_pgDatabase.isEmpty())
         pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS ") + _pgDatabase + QStringLiteral(" WITH (FORCE)"));
 }
@@ -199,6 +204,7 @@ bool ServerFixture::start()
 {
     if (!_config.finish().isEmpty())
         return false;
+    releasePort();
     _server = std::make_unique<DovaneServer>(_config);
     QString error;
     if (!_server->start(&error)) {
@@ -210,7 +216,33 @@ bool ServerFixture::start()
 
 void ServerFixture::stop()
 {
+    if (!_server)
+        return;
+    const int port = _server->port();
     _server.reset();
+    releasePort();
+    // Any address, so a free port looked for on any of them skips this one;
+    // reusable, so neither the closed connections nor the restart are refused.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(quint16(port));
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (fd >= 0
+        && (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes)) != 0
+            || ::bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof(a)) != 0)) {
+        ::close(fd);
+        return;
+    }
+    _heldSocket = fd;
+}
+
+void ServerFixture::releasePort()
+{
+    if (_heldSocket >= 0)
+        ::close(_heldSocket);
+    _heldSocket = -1;
 }
 
 TestClient ServerFixture::client() const

@@ -76,4 +76,8 @@ private:
     ServerConfig _config;
     std::unique_ptr<DovaneServer> _server;
     QString _pgDatabase; // dropped at the end
+    // The stopped server's port, bound but not listening, so no other test
+    // process is given it before a restart on the same port.
+    int _heldSocket = -1;
+    void releasePort();
 };

@@ -6,6 +6,7 @@
 #include "common/time/clock.h"
 #include "modules/accounts.h"
 #include "util/file_modes.h"
+#include "util/reply_texts.h"
 #include "util/secrets.h"
 #include "util/server_log.h"
 
@@ -262,7 +263,12 @@ bool DovaneServer::startServing(QString *error)
             requestRead();
             if (!whole || size_t(body.size()) > limit) {
                 res.status = 413;
-                sendJson(res, fail(ErrorCode::kTooLarge, QStringLiteral("请求内容过大")).text());
+                Reply tooLarge = fail(ErrorCode::kTooLarge, QStringLiteral("请求内容过大"));
+                ReplyTexts::translateEnvelope(tooLarge.envelope,
+                    ReplyTexts::languageOf(
+                        ReplyTexts::languageTag(QByteArray::fromStdString(req.get_header_value("Clang")),
+                            QByteArray::fromStdString(req.get_header_value("CRegion")))));
+                sendJson(res, tooLarge.text());
                 return;
             }
             for (const OperationTable::RawRoute &raw : _table.rawRoutes()) {
@@ -396,6 +402,9 @@ Reply DovaneServer::dispatch(const QString &module, const QString &action, const
         }
         if (ec != 200 || timer.elapsed() > 500)
             ServerLog::info(QStringLiteral("%1 ec=%2 %3 ms").arg(path, code).arg(timer.elapsed()));
+        ReplyTexts::translateEnvelope(r.envelope,
+            ReplyTexts::languageOf(
+                ReplyTexts::languageTag(headerOf(headers, "Clang"), headerOf(headers, "CRegion"))));
         return r;
     };
     if (const auto refused = refuseSignature(module, action, headers))

@@ -10,6 +10,7 @@
 #include "modules/shelf_sql.h"
 #include "modules/shelf_time.h"
 #include "modules/sync_store.h"
+#include "util/reply_texts.h"
 
 #include <QRandomGenerator>
 
@@ -97,8 +98,14 @@ void addMember(Sql &db, qint64 bookId, const QString &userId, qint64 now)
         { bookId, userId, sort, now });
 }
 
+// The one book type, named in the language the request asks in.
+QString dailyTypeName(const Call &c)
+{
+    return ReplyTexts::in(ReplyTexts::languageOf(CategorySeed::languageTag(c)), QStringLiteral("日常"));
+}
+
 qint64 createBook(Sql &db, const QString &userId, const Json &name, const Json &cover, const Json &type,
-    const QVariant &config, qint64 now)
+    const QVariant &config, qint64 now, const QString &typeName)
 {
     const qint64 id = db.nextId(QStringLiteral("book"), kFirstBookId);
     db.exec(QStringLiteral(
@@ -106,8 +113,7 @@ qint64 createBook(Sql &db, const QString &userId, const Json &name, const Json &
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
         { id, userId, fromStd(name.get<std::string>()),
             cover.is_string() ? QVariant(fromStd(cover.get<std::string>())) : QVariant(), now,
-            type.is_number_integer() ? QVariant(type.get<qint64>()) : QVariant(), QStringLiteral("日常"),
-            config });
+            type.is_number_integer() ? QVariant(type.get<qint64>()) : QVariant(), typeName, config });
     addMember(db, id, userId, now);
     return id;
 }
@@ -157,7 +163,8 @@ Reply submit(Call &c)
                 QStringLiteral("UPDATE book SET type = ? WHERE bookid = ?"), { v["type"].get<qint64>(), id });
         return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
     }
-    const qint64 id = createBook(c.db(), c.userId, v["name"], cover, v.value("type", Json()), config, now);
+    const qint64 id = createBook(
+        c.db(), c.userId, v["name"], cover, v.value("type", Json()), config, now, dailyTypeName(c));
     CategorySeed::seedNewBook(c.db(), id, c.userId, CategorySeed::languageTag(c));
     return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
 }
@@ -174,7 +181,7 @@ Reply copy(Call &c)
     const QVariant type = r->value(QStringLiteral("type"));
     const qint64 id = createBook(c.db(), c.userId, Json(toStd(r->value(QStringLiteral("name")).toString())),
         textOrNull(r->value(QStringLiteral("cover"))), type.isNull() ? Json() : Json(type.toLongLong()),
-        r->value(QStringLiteral("config")), shelfNowSeconds(c));
+        r->value(QStringLiteral("config")), shelfNowSeconds(c), dailyTypeName(c));
     CategoryCatalogue::copyShelf(c.db(), shelfOf(*from, c.userId), id, c.userId);
     return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
 }
@@ -574,11 +581,11 @@ Reply merge(Call &c)
         { "memberCount", qint64(joining.size()) }, { "targetBookId", *to } });
 }
 
-Reply typeList(Call &)
+Reply typeList(Call &c)
 {
     return ok(Json { { "list",
-        Json::array({ Json {
-            { "type", 0 }, { "name", "日常" }, { "desc", "" }, { "icon", "" }, { "range", "" } } }) } });
+        Json::array({ Json { { "type", 0 }, { "name", toStd(dailyTypeName(c)) }, { "desc", "" },
+            { "icon", "" }, { "range", "" } } }) } });
 }
 
 const ModuleInstaller install("book", [](OperationTable &t) {

@@ -5,6 +5,7 @@
 
 #include "common/catalogue/default_category_catalogue.h"
 #include "http/operation.h"
+#include "util/reply_texts.h"
 
 #include <set>
 
@@ -12,9 +13,7 @@ namespace CategorySeed {
 
 QString languageTag(const Call &c)
 {
-    const QString language = QString::fromUtf8(c.header("Clang")).trimmed();
-    const QString region = QString::fromUtf8(c.header("CRegion")).trimmed();
-    return region.isEmpty() || language.isEmpty() ? language : language + QLatin1Char('_') + region;
+    return ReplyTexts::languageTag(c.header("Clang"), c.header("CRegion"));
 }
 
 namespace {

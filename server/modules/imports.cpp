@@ -14,6 +14,7 @@
 #include "modules/shelf_sql.h"
 #include "modules/sync_store.h"
 #include "store/migrations.h"
+#include "util/reply_texts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -299,8 +300,9 @@ Reply submit(Call &c)
     const QString fileName = QFileInfo(c.field("filename")).fileName().left(200);
     Json pack { { "id", id },
         { "name",
-            toStd((*platform == kDovane ? QStringLiteral("Dovane") : QStringLiteral("CSV"))
-                + QStringLiteral(" 导入")) },
+            toStd(ReplyTexts::in(ReplyTexts::languageOf(CategorySeed::languageTag(c)),
+                QStringLiteral("%1 导入").arg(
+                    *platform == kDovane ? QStringLiteral("Dovane") : QStringLiteral("CSV")))) },
         { "time", now }, { "count", int(bills.size()) }, { "spend_count", spend }, { "income_count", income },
         { "transfer_count", transfer }, { "baoxiao_count", 0 }, { "new_accounts", textArray(adds.accounts) },
         { "new_spend_cates", textArray(adds.spendCates) },

@@ -158,16 +158,27 @@ void BM_SearchFirstPageAlone(benchmark::State &state)
 }
 BENCHMARK(BM_SearchFirstPageAlone)->ArgsProduct({ kAllKeywords, { 1000000 } })->Unit(benchmark::kMillisecond);
 
+// One first search (keyword kind, file size from the arguments) whose reads
+// after its rows were held: what the months and totals benches read again.
+struct HeldFirstSearch {
+    explicit HeldFirstSearch(benchmark::State &state)
+        : scope(fixtureProvider(g_providers, int(state.range(1)), FixtureText::Varied))
+        , presenter(&view)
+    {
+        holdReadsAfterRows(presenter, view);
+        QCoro::waitFor(presenter.searchFromLocal(threeBooks(int(state.range(0)))));
+    }
+    DBProvider::Scope scope;
+    bool session = (useSession(), true); // before the presenter is made
+    RowsFirstView view;
+    SearchPresenterImpl presenter;
+};
+
 // The figures of the first page's months, when they come after its rows.
 void BM_SearchMonthsAlone(benchmark::State &state)
 {
-    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)), FixtureText::Varied);
-    DBProvider::Scope scope(db);
-    useSession();
-    RowsFirstView view;
-    SearchPresenterImpl presenter(&view);
-    holdReadsAfterRows(presenter, view);
-    QCoro::waitFor(presenter.searchFromLocal(threeBooks(int(state.range(0)))));
+    HeldFirstSearch held(state);
+    const RowsFirstView &view = held.view;
     if (!view.totalsOf || view.monthsOf.isEmpty()) {
         state.SkipWithError("the months come with the rows");
         return;
@@ -183,13 +194,8 @@ BENCHMARK(BM_SearchMonthsAlone)->ArgsProduct({ kAllKeywords, { 1000000 } })->Uni
 
 void BM_SearchTotalsAlone(benchmark::State &state)
 {
-    DBProvider &db = fixtureProvider(g_providers, int(state.range(1)), FixtureText::Varied);
-    DBProvider::Scope scope(db);
-    useSession();
-    RowsFirstView view;
-    SearchPresenterImpl presenter(&view);
-    holdReadsAfterRows(presenter, view);
-    QCoro::waitFor(presenter.searchFromLocal(threeBooks(int(state.range(0)))));
+    HeldFirstSearch held(state);
+    const RowsFirstView &view = held.view;
     if (!view.totalsOf) {
         state.SkipWithError("the totals come with the rows");
         return;

@@ -13,6 +13,7 @@
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
 #include "core/session/session_context.h"
+#include "support/fixture_alive.h"
 #include "support/test_signing.h"
 
 #include <QCoro/QCoroTask>
@@ -40,7 +41,7 @@ protected:
         env.apiHost = [base] { return base; };
         env.serverProxy = [] { return QString(); };
         env.signOut = [] {};
-        env.toast = [this](const QString &t) { toasts << t; };
+        env.toast = alive.guard([this](const QString &t) { toasts << t; });
         env.device = [] { return testDeviceFacts(); };
         env.languageCode = [] { return QStringLiteral("zh"); };
         env.countryCode = [] { return QStringLiteral("CN"); };
@@ -53,6 +54,7 @@ protected:
     }
     void TearDown() override
     {
+        alive.end();
         SessionContext::instance().setAccount(QString(), std::nullopt);
         ApiHttpClient::dropShared();
         ApiEnvironment::install(ApiEnvironment::defaults());
@@ -92,6 +94,7 @@ protected:
     std::unique_ptr<ServerFixture> fixture;
     QString uid;
     QStringList toasts;
+    FixtureAlive alive;
 };
 
 TEST_P(ClientBillOpsTest, SavingPlanDepositAndItsBillReadBackAsTheClientStoresThem)

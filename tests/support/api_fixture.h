@@ -8,6 +8,7 @@
 #include "core/session/session_context.h"
 #include "peer/api_peer.h"
 #include "support/await.h"
+#include "support/fixture_alive.h"
 #include "support/test_signing.h"
 
 #include <QStringList>
@@ -32,16 +33,16 @@ protected:
         facts = testDeviceFacts();
 
         ApiEnvironment env;
-        env.apiHost = [this] { return host.isEmpty() ? server.baseUrl() : host; };
-        env.serverProxy = [this] { return proxy; };
-        env.signOut = [this] {
+        env.apiHost = alive.guard([this] { return host.isEmpty() ? server.baseUrl() : host; });
+        env.serverProxy = alive.guard([this] { return proxy; });
+        env.signOut = alive.guard([this] {
             ++signOuts;
             holdAccount(QString(), std::nullopt);
-        };
-        env.toast = [this](const QString &t) { toasts << t; };
-        env.device = [this] { return facts; };
-        env.languageCode = [this] { return language; };
-        env.countryCode = [this] { return country; };
+        });
+        env.toast = alive.guard([this](const QString &t) { toasts << t; });
+        env.device = alive.guard([this] { return facts; });
+        env.languageCode = alive.guard([this] { return language; });
+        env.countryCode = alive.guard([this] { return country; });
         env.timeZoneOffsetSec = [] { return qint64(28800); };
         ApiEnvironment::install(env);
         ApiHttpClient::dropShared();
@@ -50,6 +51,7 @@ protected:
 
     void TearDown() override
     {
+        alive.end();
         ApiHttpClient::dropShared();
         ApiHttpClient::setMsPerSecondForTest(1000);
         ApiEnvironment::install(ApiEnvironment::defaults());
@@ -108,5 +110,6 @@ protected:
     QString language = QStringLiteral("zh");
     QString country = QStringLiteral("CN");
     QStringList toasts;
+    FixtureAlive alive;
     int signOuts = 0;
 };

@@ -18,6 +18,7 @@
 #include "database/bill_dao.h"
 #include "database/bill_entry_dao.h"
 #include "support/await.h"
+#include "support/fixture_alive.h"
 #include "support/real_server.h"
 #include "support/test_signing.h"
 #include "utils/money/dv_money_formatter.h"
@@ -52,8 +53,8 @@ protected:
         ApiEnvironment env;
         // The app's own choice of host, which the server address replaced.
         env.apiHost = [] { return DeploySettings::value(QStringLiteral("api_host_china")); };
-        env.signOut = [this] { ++signOuts; };
-        env.toast = [this](const QString &t) { toasts << t; };
+        env.signOut = alive.guard([this] { ++signOuts; });
+        env.toast = alive.guard([this](const QString &t) { toasts << t; });
         env.device = [] { return testDeviceFacts(); };
         env.languageCode = [] { return QStringLiteral("zh"); };
         env.countryCode = [] { return QStringLiteral("CN"); };
@@ -67,6 +68,7 @@ protected:
 
     void TearDown() override
     {
+        alive.end();
         leave();
         devices.clear();
         DataSyncPullImpl::setFirstPullPauseForTest(100, 150);
@@ -210,6 +212,7 @@ protected:
     std::map<QString, std::unique_ptr<Device>> devices;
     QStringList toasts;
     int signOuts = 0;
+    FixtureAlive alive;
 
 private:
     void leave()

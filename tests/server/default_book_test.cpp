@@ -72,8 +72,8 @@ TEST_P(DefaultBookTest, HerRenamedBookIsAnsweredAlikeEverywhereAndBobsStaysAsItW
     EXPECT_EQ(fresh["visible"], 1);
     EXPECT_EQ(fresh["membercount"], 1);
 
-    const TestClient::Answer saved = submit(*ann,
-        Json { { "name", "Household" }, { "cover", kCover }, { "bookid", -1 }, { "range", "m15" } });
+    const TestClient::Answer saved = submit(
+        *ann, Json { { "name", "Household" }, { "cover", kCover }, { "bookid", -1 }, { "range", "m15" } });
     ASSERT_EQ(saved.ec(), 200) << saved.envelope.dump();
     const Json reply = saved.data()["v"];
     EXPECT_EQ(reply["bookid"], -1);

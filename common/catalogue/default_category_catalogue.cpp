@@ -125,3 +125,45 @@ std::vector<Category> DefaultCategoryCatalogue::buildAll(const Json &catalogue, 
         all.push_back(std::move(c));
     return all;
 }
+
+namespace {
+
+// Whether any language of the catalogue's names is `name`.
+bool namedAs(const Json &names, const QString &name)
+{
+    if (!names.is_object())
+        return false;
+    const std::string wanted = toStd(name.trimmed());
+    for (auto it = names.begin(); it != names.end(); ++it)
+        if (it.value().is_string() && it.value().get<std::string>() == wanted)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<QString> DefaultCategoryCatalogue::entryOf(
+    const Json &catalogue, int type, int level, const QString &name, const std::optional<QString> &parentName)
+{
+    const Json &list = fieldOf(catalogue, type == 1 ? "income" : "expense");
+    if (!list.is_array() || (level == 2 && !parentName))
+        return std::nullopt;
+    for (size_t root = 0; root < list.size(); ++root) {
+        const Json &entry = list[root];
+        if (!entry.is_object())
+            continue;
+        const QString rootKey = QString::number(type) + QLatin1Char('/') + QString::number(root);
+        if (level != 2) {
+            if (namedAs(fieldOf(entry, "name"), name))
+                return rootKey;
+            continue;
+        }
+        if (!namedAs(fieldOf(entry, "name"), *parentName))
+            continue;
+        const Json &subs = fieldOf(entry, "sub");
+        for (size_t sub = 0; subs.is_array() && sub < subs.size(); ++sub)
+            if (namedAs(subs[sub], name))
+                return rootKey + QLatin1Char('/') + QString::number(sub);
+    }
+    return std::nullopt;
+}

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "common/records/category.h"
 #include "common/json/json.h"
+#include "common/records/category.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The categories a new default book starts with, read from the catalogue
@@ -30,6 +31,13 @@ public:
     // Throws JsonFormatError when the catalogue is not of that shape.
     static std::vector<Category> build(const Json &catalogue, int type, Language language,
         const QString &userId, qint64 bookId, const std::function<qint64()> &nextId);
+
+    // Which shipped category a category of that type and level and name is,
+    // in whichever language the catalogue names it: "type/root" for a root,
+    // "type/root/sub" for a subcategory (whose parent must be the shipped
+    // root of `parentName`). None for a category the catalogue has not.
+    static std::optional<QString> entryOf(const Json &catalogue, int type, int level, const QString &name,
+        const std::optional<QString> &parentName);
 
     // Both types, expense first: what a new default book is given.
     static std::vector<Category> buildAll(const Json &catalogue, Language language, const QString &userId,

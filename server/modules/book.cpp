@@ -7,6 +7,7 @@
 #include "modules/bill_writes.h"
 #include "modules/category_catalogue.h"
 #include "modules/category_seed.h"
+#include "modules/default_book.h"
 #include "modules/shelf_sql.h"
 #include "modules/shelf_time.h"
 #include "modules/sync_store.h"
@@ -82,6 +83,56 @@ QVariant configOf(const Json &range)
     return dumpJsonText(Json { { "range", range } });
 }
 
+// A range is the app's short text of a period choice, or none.
+bool rangeAcceptable(const Json &range)
+{
+    return range.is_null() || (range.is_string() && range.get<std::string>().size() <= 64);
+}
+
+// A cover is none, a plain colour ("-", "--"), an address on the web or a
+// storage key: never another scheme (file:, data:, javascript:) nor text
+// with controls in it.
+bool coverAcceptable(const Json &cover)
+{
+    if (cover.is_null())
+        return true;
+    if (!cover.is_string() || cover.get<std::string>().size() > 1000)
+        return false;
+    const QString text = fromStd(cover.get<std::string>());
+    for (const QChar ch : text)
+        if (ch.category() == QChar::Other_Control || ch.isSpace())
+            return false;
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return true;
+    const QString scheme = text.left(colon).toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// The user's books in their own order, the default book among them.
+Json bookList(Sql &db, const QString &userId, const QString &t)
+{
+    std::vector<Json> books { DefaultBook::view(db, userId) };
+    for (const Row &r :
+        db.select(QStringLiteral("SELECT m.bookid AS bookid FROM book_member m JOIN book b ON "
+                                 "b.bookid = m.bookid WHERE m.userid = ? AND b.deleted = 0 "
+                                 "ORDER BY m.sort, m.bookid"),
+            { userId }))
+        if (std::optional<Json> b = bookView(db, r.value(QStringLiteral("bookid")).toLongLong(), userId))
+            books.push_back(std::move(*b));
+    std::stable_sort(books.begin(), books.end(), [](const Json &a, const Json &b) {
+        return std::pair(a["sort"].get<qint64>(), a["bookid"].get<qint64>())
+            < std::pair(b["sort"].get<qint64>(), b["bookid"].get<qint64>());
+    });
+    Json out = Json::array();
+    for (Json &b : books) {
+        const int visible = b["visible"].get<int>() == 1 ? 1 : 0;
+        if (t.isEmpty() || t == QLatin1String("-1") || QString::number(visible) == t)
+            out.push_back(std::move(b));
+    }
+    return out;
+}
+
 std::optional<qint64> bookField(const Call &c, const char *name = "bookid")
 {
     return fieldInt(c.field(name));
@@ -120,22 +171,7 @@ qint64 createBook(Sql &db, const QString &userId, const Json &name, const Json &
 
 Reply list(Call &c)
 {
-    const QString t = c.field("t");
-    Json out = Json::array();
-    for (const Row &r :
-        c.db().select(QStringLiteral("SELECT m.bookid AS bookid FROM book_member m JOIN book b ON "
-                                     "b.bookid = m.bookid WHERE m.userid = ? AND b.deleted = 0 "
-                                     "ORDER BY m.sort, m.bookid"),
-            { c.userId })) {
-        const std::optional<Json> b
-            = bookView(c.db(), r.value(QStringLiteral("bookid")).toLongLong(), c.userId);
-        if (!b)
-            continue;
-        const int visible = (*b)["visible"].get<int>() == 1 ? 1 : 0;
-        if (t.isEmpty() || t == QLatin1String("-1") || QString::number(visible) == t)
-            out.push_back(*b);
-    }
-    return ok(Json { { "list", out } });
+    return ok(Json { { "list", bookList(c.db(), c.userId, c.field("t")) } });
 }
 
 Reply submit(Call &c)
@@ -145,7 +181,7 @@ Reply submit(Call &c)
         || v["name"].get<std::string>().empty() || v["name"].get<std::string>().size() > 200)
         return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
     const Json cover = v.value("cover", Json());
-    if (!cover.is_null() && (!cover.is_string() || cover.get<std::string>().size() > 1000))
+    if (!coverAcceptable(cover) || !rangeAcceptable(v.value("range", Json())))
         return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
     const QVariant config = configOf(v.value("range", Json()));
     const qint64 now = shelfNowSeconds(c);
@@ -153,6 +189,14 @@ Reply submit(Call &c)
         if (!v["bookid"].is_number_integer())
             return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
         const qint64 id = v["bookid"].get<qint64>();
+        if (id == -1) {
+            // Always the caller's own: nobody else has a way to it.
+            DefaultBook::update(c.db(), c.userId,
+                DefaultBook::chosenName(fromStd(v["name"].get<std::string>())),
+                cover.is_string() ? QVariant(fromStd(cover.get<std::string>())) : QVariant());
+            DefaultBook::setConfig(c.db(), c.userId, config);
+            return ok(Json { { "v", DefaultBook::view(c.db(), c.userId) } });
+        }
         if (!ownsBook(c.db(), id, c.userId))
             return fail(ErrorCode::kNotFound, noBook());
         c.db().exec(QStringLiteral("UPDATE book SET name = ?, cover = ?, config = ? WHERE bookid = ?"),
@@ -198,8 +242,11 @@ Reply reorder(Call &c)
                                                                   : std::nullopt;
         if (!book)
             return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
-        c.db().exec(QStringLiteral("UPDATE book_member SET sort = ? WHERE bookid = ? AND userid = ?"),
-            { position++, *book, c.userId });
+        if (*book == -1)
+            DefaultBook::setSort(c.db(), c.userId, position++);
+        else
+            c.db().exec(QStringLiteral("UPDATE book_member SET sort = ? WHERE bookid = ? AND userid = ?"),
+                { position++, *book, c.userId });
     }
     return ok();
 }
@@ -215,7 +262,13 @@ Reply visible(Call &c)
         for (const Json &e : list) {
             if (!e.is_object() || !e.contains("bookid"))
                 return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
-            const qint64 book = parseAsInt(e["bookid"], -1);
+            const qint64 book = parseAsInt(e["bookid"], std::numeric_limits<qint64>::min());
+            if (book == -1) {
+                // Always shown; only its place in the list is the user's.
+                if (e.contains("sort"))
+                    DefaultBook::setSort(c.db(), c.userId, parseAsInt(e["sort"], 0));
+                continue;
+            }
             if (e.contains("visible"))
                 c.db().exec(
                     QStringLiteral("UPDATE book_member SET visible = ? WHERE bookid = ? AND userid = ?"),
@@ -247,8 +300,12 @@ Reply config(Call &c)
 {
     const std::optional<qint64> book = bookField(c, "did");
     const Json v = parseJsonOrDiscarded(c.field("v"));
-    if (!book || !v.is_object())
+    if (!book || !v.is_object() || !rangeAcceptable(v.value("range", Json())))
         return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+    if (*book == -1) {
+        DefaultBook::setConfig(c.db(), c.userId, configOf(v.value("range", Json())));
+        return ok();
+    }
     if (!ownsBook(c.db(), *book, c.userId))
         return fail(ErrorCode::kNotFound, noBook());
     c.db().exec(QStringLiteral("UPDATE book SET config = ? WHERE bookid = ?"),
@@ -607,6 +664,10 @@ const ModuleInstaller install("book", [](OperationTable &t) {
     t.add(QStringLiteral("data/clearbook"), Access::SignedIn, K::Write, clearBook);
     t.add(QStringLiteral("data/mergebookv2"), Access::SignedIn, K::Write, merge);
 });
+
+// Signing in brings the user's books, as their list answers them.
+const AccountHooks::OnLoginData loginBooks(
+    [](Sql &sql, const QString &userId, Json &data) { data["books"] = bookList(sql, userId, QString()); });
 
 // A closed account's default book is its own alone: its bills, tombstones
 // and categories go with it. Shared books keep the member.

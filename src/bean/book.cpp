@@ -45,6 +45,16 @@ std::optional<Book> Book::fromJson(const Json &map)
     b.memberId = optText(map, "memberid", kRecord);
     if (map.contains("config"))
         b.config = BookConfig::fromJson(string_to_map(map["config"]));
+    if (b.bookId == -1) {
+        // The default book without a name or cover of the user's shows the
+        // app's own, in the interface's language of the moment.
+        if (!b.name || b.name->isEmpty())
+            b.name = S::book_default_name();
+        if (!b.cover || b.cover->isEmpty())
+            b.cover = DEFAULT_COVER();
+        if (!b.typeName || b.typeName->isEmpty())
+            b.typeName = S::book_type_richang();
+    }
     if (map.contains("members")) {
         QList<BookMember> list;
         const Json &members = map["members"];
@@ -62,7 +72,8 @@ Json Book::toJson() const
     Json j = Json::object();
     j["bookid"] = bookId;
     j["userid"] = toStd(userid);
-    j["name"] = jsonOf(name);
+    // The default book's own name is kept as none, so it follows the language.
+    j["name"] = bookId == -1 && name == S::book_default_name() ? Json(nullptr) : jsonOf(name);
     j["cover"] = jsonOf(cover);
     j["createtime"] = createtimeInSec;
     j["sort"] = jsonOf(sort);

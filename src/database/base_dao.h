@@ -133,7 +133,12 @@ public:
             return ready<bool>(false);
         const QString table = getTableName();
         const Json row = toDbJson(*record);
-        return DBProvider::db().run<bool>([=](SqlConnection &c) { return c.insert(table, row, true) >= 0; });
+        // A failed statement throws; the row id itself may be negative (the
+        // default book's is -1), so it says nothing about success.
+        return DBProvider::db().run<bool>([=](SqlConnection &c) {
+            c.insert(table, row, true);
+            return true;
+        });
     }
 
     QCoro::Task<bool> update(T record) { return insertOrReplace(std::move(record)); }

@@ -118,13 +118,16 @@ TEST_P(BookOpsTest, AStrangerCannotReadOrChangeABook)
     EXPECT_EQ(members["list"].size(), 2u);
     const Json list
         = ann->data(QStringLiteral("book/list"), { { QStringLiteral("t"), QStringLiteral("-1") } });
-    ASSERT_EQ(list["list"].size(), 1u);
-    EXPECT_EQ(list["list"][0]["name"], "home");
-    EXPECT_EQ(list["list"][0]["visible"], 1);
-    EXPECT_EQ(list["list"][0]["config"], nullptr);
-    EXPECT_TRUE(
-        eve->data(QStringLiteral("book/list"), { { QStringLiteral("t"), QStringLiteral("-1") } })["list"]
-            .empty());
+    ASSERT_EQ(list["list"].size(), 2u);
+    EXPECT_EQ(list["list"][0]["bookid"], -1); // her default book
+    EXPECT_EQ(list["list"][1]["name"], "home");
+    EXPECT_EQ(list["list"][1]["visible"], 1);
+    EXPECT_EQ(list["list"][1]["config"], nullptr);
+    const Json eves
+        = eve->data(QStringLiteral("book/list"), { { QStringLiteral("t"), QStringLiteral("-1") } })["list"];
+    ASSERT_EQ(eves.size(), 1u);
+    EXPECT_EQ(eves[0]["bookid"], -1) << "her own default book alone";
+    EXPECT_EQ(eves[0]["userid"], "eve");
     // The invitation still opens the book for the one it was meant for.
     EXPECT_EQ(eve->post(QStringLiteral("book/infobycode"),
                      { { QStringLiteral("v"), QStringLiteral("' OR 1=1 --") } })

@@ -106,6 +106,11 @@ QCoro::Task<bool> LoginPresenter::onPreLogin(std::optional<LoginData> data)
     // Before the first push: the server must never see the signed-out
     // catalogue's ids.
     try {
+        // Categories the person made while trying out go along first, so
+        // the bills keep them.
+        co_await GuestBills::carryOwnCategories(AccountManager::instance().getLoginUserId());
+        if (!self)
+            co_return false;
         co_await GuestBills::takeUserCategories(AccountManager::instance().getLoginUserId());
     } catch (const std::exception &e) {
         qWarning("giving the tried-out bills the user's categories: %s", e.what());

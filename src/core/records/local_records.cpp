@@ -138,7 +138,7 @@ QCoro::Task<Result<std::optional<Book>>> book(qint64 id)
     BookDao dao;
     auto read = tableResult(dao.findByUserAndId(id, userId()));
     Result<std::optional<Book>> found = co_await std::move(read);
-    // The default book is never a row.
+    // Until a server answered its record, the default book is no row.
     if (found && !found.value() && id == -1)
         co_return std::optional(Book::newDefaultBook());
     co_return found;

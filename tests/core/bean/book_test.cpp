@@ -3,6 +3,8 @@
 #include "support/json_text.h"
 
 #include "bean/resource_hosts.h"
+#include "core/l10n/app_locale.h"
+#include "generated/l10n/s.h"
 #include "record_env.h"
 
 namespace {
@@ -19,6 +21,7 @@ protected:
     {
         ResourceHosts::setResUrlProvider(nullptr);
         ResourceHosts::setPublicImageHostProvider(nullptr);
+        S::load(AppLocale::of("en", QStringLiteral("US")));
         RecordEnv::TearDown();
     }
 };
@@ -153,6 +156,34 @@ TEST_F(BookTest, CoversAndDefaultBook)
     EXPECT_EQ(d.cover, Book::DEFAULT_COVER());
     EXPECT_EQ(d.visible, 1);
     EXPECT_TRUE(d.isVisible());
+}
+
+// The server answers the default book without a name until its user names
+// it: it reads in the interface's language of the moment, and a stored row
+// keeps no language's name, so a later language shows its own.
+TEST_F(BookTest, TheDefaultBooksOwnNameFollowsTheLanguage)
+{
+    const Json unnamed = j(R"({"bookid":-1,"userid":"u1","name":null,"cover":null,"createtime":1700000000})");
+    S::load(AppLocale::of("zh", QStringLiteral("CN")));
+    const auto zh = Book::fromJson(unnamed);
+    ASSERT_TRUE(zh);
+    EXPECT_EQ(zh->name, QStringLiteral("初始账本"));
+    EXPECT_EQ(zh->cover, Book::DEFAULT_COVER());
+    EXPECT_EQ(zh->createtimeInSec, 1700000000);
+    const Json row = zh->toJson();
+    EXPECT_TRUE(row["name"].is_null());
+    S::load(AppLocale::of("en", QStringLiteral("US")));
+    EXPECT_EQ(Book::fromJson(row)->name, QStringLiteral("Initial Book"));
+    EXPECT_EQ(
+        Book::fromJson(j(R"({"bookid":-1,"userid":"u1","name":""})"))->name, QStringLiteral("Initial Book"));
+
+    // A name she chose stays hers in every language; other books keep what they have.
+    const auto named = Book::fromJson(j(R"({"bookid":-1,"userid":"u1","name":"Household"})"));
+    EXPECT_EQ(named->name, QStringLiteral("Household"));
+    EXPECT_EQ(named->toJson()["name"], "Household");
+    const auto other = Book::fromJson(j(R"({"bookid":5,"userid":"u1","name":null})"));
+    EXPECT_FALSE(other->name);
+    EXPECT_FALSE(other->cover);
 }
 
 TEST_F(BookTest, CoverRatioByColumnsAndOrientation)

@@ -193,11 +193,13 @@ TEST_F(AccountServerFlowTest, DeletingErasesEveryRowAndFileOfHersAndTheBooksSheO
 
     EXPECT_EQ(real.traces(userId, amy, devices), QStringList());
     EXPECT_EQ(real.storedFileCount(), 1);
-    // Bob sees his own book alone, with his own bill in it.
+    // Bob sees his own books alone (his default book and his book), with his own bill.
     Json books;
     ASSERT_EQ(real.ask(bob, QStringLiteral("book/list"), {}, &books), 200);
-    ASSERT_EQ(books["list"].size(), 1u);
-    EXPECT_EQ(books["list"][0].value("bookid", qint64(0)), bobs);
+    ASSERT_EQ(books["list"].size(), 2u);
+    EXPECT_EQ(books["list"][0].value("bookid", qint64(0)), -1);
+    EXPECT_EQ(books["list"][0].value("userid", std::string()), bob.id.toStdString());
+    EXPECT_EQ(books["list"][1].value("bookid", qint64(0)), bobs);
     const std::vector<Json> left = real.bills(bob.id);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].value("id", qint64(0)), 7000000000000000005);

@@ -2,17 +2,20 @@
 // list's add sheet, chosen, given a bill, renamed, cleared and deleted, each
 // step as the server then holds it.
 #include "core/routes/route_names.h"
+#include "generated/l10n/s.h"
 #include "real_server_app_fixture.h"
 #include "ui/book/clear/clear_book_page.h"
 #include "ui/book/delete/delete_book_page.h"
 #include "ui/book/detail/book_detail_page.h"
 #include "ui/book/list/book_list_page.h"
 #include "ui/book/sort/book_sort_page.h"
+#include "ui/book/type/book_cover_type_sheets.h"
 #include "ui/common/sort/sort_drag_list.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
 #include "ui/navigator/named_routes.h"
 #include "ui/widget/sheet/listsheet/list_sheet_view.h"
 #include "ui/widget/simple_option_list_sheet.h"
+#include "utils/date_utils.h"
 
 namespace {
 
@@ -40,6 +43,30 @@ protected:
                 return r;
         return -1;
     }
+    // A listed book's name; empty for none (the default book she never named).
+    static QString nameOf(const Json &book)
+    {
+        const auto it = book.find("name");
+        return it != book.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                   : QString();
+    }
+    // The default book as the server lists it for her.
+    Json serverDefaultBook()
+    {
+        Json data;
+        EXPECT_EQ(real.ask(elsewhere, QStringLiteral("book/list"), {}, &data), 200);
+        for (const Json &b : data.value("list", Json::array()))
+            if (b.value("bookid", qint64(0)) == -1)
+                return b;
+        return Json();
+    }
+    int rowOfBook(BookListPage *list, qint64 bookId)
+    {
+        for (int r = 0; r < list->grid()->model()->rowCount(); ++r)
+            if (list->grid()->bookAt(list->grid()->model()->index(r, 0)).bookId == bookId)
+                return r;
+        return -1;
+    }
     // The book's name in the server's book list; empty when it lists no such book.
     QString serverBookName(qint64 bookId)
     {
@@ -47,7 +74,7 @@ protected:
         EXPECT_EQ(real.ask(elsewhere, QStringLiteral("book/list"), {}, &data), 200);
         for (const Json &b : data.value("list", Json::array()))
             if (b.value("bookid", qint64(0)) == bookId)
-                return QString::fromStdString(b.value("name", std::string()));
+                return nameOf(b);
         return QString();
     }
     // The book's "visible" in the server's book list; -1 when it lists no such book.
@@ -91,7 +118,7 @@ protected:
         EXPECT_EQ(real.ask(who, QStringLiteral("book/list"), {}, &data), 200);
         QStringList out;
         for (const Json &b : data.value("list", Json::array()))
-            out << QString::fromStdString(b.value("name", std::string()));
+            out << nameOf(b);
         return out;
     }
     static QStringList names(const QList<Book> &books)
@@ -241,7 +268,8 @@ TEST_F(BookServerFlowTest, SheJoinsABookOrdersHerBooksAndLeavesTheSharedOneAgain
             shown << n;
     EXPECT_EQ(stored, shown);
     EXPECT_GE(shown.size(), 3);
-    EXPECT_EQ(serverOrder(bob), QStringList { QStringLiteral("Shared") });
+    // His own order: his default book, never named, then the shared one.
+    EXPECT_EQ(serverOrder(bob), (QStringList { QString(), QStringLiteral("Shared") }));
 
     // Leaving from the shared book's details: her own row's action, confirmed.
     ASSERT_TRUE(list);
@@ -338,6 +366,87 @@ TEST_F(BookServerFlowTest, TheDefaultBooksDetailsShowHerAsItsOneMember)
         << toasts.join('|').toStdString();
     EXPECT_EQ(page->members().front().id, userId);
     EXPECT_FALSE(toasts.join('|').contains(QStringLiteral("账本不存在"))) << toasts.join('|').toStdString();
+}
+
+// The default book renamed and given a cover from its settings page: the
+// server keeps both with the time it was made, and the home, the list and
+// the page show them, also after the app starts again.
+TEST_F(BookServerFlowTest, SheRenamesTheDefaultBookAndChangesItsCoverAndBothStay)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("ria@example.com"), QSize(420, 760)));
+    const qint64 registered = QDateTime::currentSecsSinceEpoch();
+    QPointer<BookListPage> list = openBookList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] {
+        const int row = list ? rowOfBook(list, -1) : -1;
+        return row >= 0 && list->grid()->bookAt(list->grid()->model()->index(row, 0)).createtimeInSec > 0;
+    })) << "the server's record of the default book";
+    ASSERT_NO_FATAL_FAILURE(openDetails(list, S::book_default_name()));
+    QPointer<BookDetailPage> page = qobject_cast<BookDetailPage *>(nav()->top()->content());
+    ASSERT_TRUE(page);
+    const qint64 created = page->book().createtimeInSec;
+    EXPECT_EQ(created, serverDefaultBook().value("createtime", qint64(0)));
+    EXPECT_LE(std::abs(created - registered), 600) << "made at her registration, not in 1970";
+    const QString shownCreated = time2DateTimeNoSecond(created);
+    auto *createdRow = find(QStringLiteral("book_detail_created"));
+    ASSERT_TRUE(createdRow);
+    bool shown = false;
+    for (const QLabel *l : createdRow->findChildren<QLabel *>())
+        shown = shown || l->text() == shownCreated;
+    EXPECT_TRUE(shown) << shownCreated.toStdString();
+    shot(QStringLiteral("default_book_details_before.png"));
+
+    // Renamed and re-covered through its edit page.
+    tapOnceShown(QStringLiteral("book_detail_edit"));
+    ASSERT_TRUE(onTopRoute(QStringLiteral("BookSubmitPage")));
+    ASSERT_NO_FATAL_FAILURE(typeName(QStringLiteral("Household")));
+    tapOnceShown(QStringLiteral("book_submit_cover"));
+    QPointer<ChooseBookCoverSheet> covers;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            covers = window->findChild<ChooseBookCoverSheet *>();
+            return covers && covers->cells().size() > 2;
+        },
+        15000))
+        << "the server's covers";
+    const QString cover = covers->cells().at(2);
+    covers->tapCell(2);
+    ASSERT_TRUE(onTopRoute(QStringLiteral("BookSubmitPage")));
+    tap(find(QStringLiteral("book_submit_save")));
+    ASSERT_TRUE(onTopRoute(QStringLiteral("BookDetailPage")))
+        << topName().toStdString() << " " << toasts.join('|').toStdString();
+    const Json stored = serverDefaultBook();
+    EXPECT_EQ(nameOf(stored), QStringLiteral("Household"));
+    EXPECT_EQ(QString::fromStdString(stored.value("cover", std::string())), cover);
+    EXPECT_EQ(stored.value("createtime", qint64(0)), created);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(waitFor([&] { return page && page->book().name == QStringLiteral("Household"); }));
+    shot(QStringLiteral("default_book_details_after.png"));
+    EXPECT_EQ(BookManager::instance().currentBook().name, QStringLiteral("Household"))
+        << "the top bar's book";
+    EXPECT_EQ(BookManager::instance().currentBook().cover, cover);
+    nav()->pop();
+    ASSERT_TRUE(onTopRoute(QStringLiteral("BookListPage")));
+    EXPECT_TRUE(
+        waitFor([&] { return list && rowNamed(list, QStringLiteral("Household")) == rowOfBook(list, -1); }));
+    shot(QStringLiteral("default_book_list_after.png"));
+
+    // The app starts again on this device: still hers as she named it.
+    ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }, 20000));
+    window.reset();
+    pumpEvents(20);
+    DataSyncerV2::instance().interrupt();
+    AccountManager::resetForTest();
+    BookManager::resetForTest();
+    startApp(QSize(420, 760), [] { AccountManager::instance().init(); });
+    ASSERT_TRUE(waitFor([] {
+        return BookManager::instance().currentBook().name == QStringLiteral("Household");
+    })) << BookManager::instance().currentBook().name.value_or(QString()).toStdString();
+    EXPECT_EQ(BookManager::instance().currentBook().cover, cover);
+    list = openBookList();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(
+        waitFor([&] { return list && rowNamed(list, QStringLiteral("Household")) == rowOfBook(list, -1); }));
 }
 
 } // namespace

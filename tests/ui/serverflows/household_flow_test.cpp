@@ -9,8 +9,12 @@
 // process: one window closes and the other starts on its own files, as a
 // second computer would.
 #include "../main/app_flow_fixture.h"
+#include "common/catalogue/default_category_catalogue.h"
+#include "core/category/base_presenter.h"
 #include "core/config/own_server.h"
+#include "core/l10n/language_manager.h"
 #include "core/records/local_records.h"
+#include "database/category_dao.h"
 #include "support/real_server.h"
 #include "ui/book/list/book_list_page.h"
 #include "ui/home/mobile/home_bill_sub_page_v2.h"
@@ -48,6 +52,7 @@ protected:
     {
         closeApp();
         installs.clear();
+        LanguageManager::resetForTest();
         AppFlowFixture::TearDown();
         real.stop();
         OwnServer::resetForTest();
@@ -333,6 +338,77 @@ TEST_F(HouseholdFlowTest, ABillTriedOutBeforeRegisteringKeepsItsCategoryOnEveryD
         ASSERT_TRUE(here.value()->category) << "a category this device knows";
         EXPECT_EQ(here.value()->category->id.value_or(0), b.value("cateid", qint64(0)));
     }
+}
+
+// Tried out in Chinese, signed up in English: the bill in a shipped category
+// has the same category in English, not "Other", and the bill in a category
+// of the try-out's own keeps that category, made for her on the server.
+TEST_F(HouseholdFlowTest, BillsTriedOutInChineseKeepTheirCategoriesAfterAnEnglishSignUp)
+{
+    // The try-out's catalogue is written in the language of the moment.
+    LanguageManager::setCurrentLocale(AppLocale::of("zh", QStringLiteral("CN")));
+    language = QStringLiteral("zh");
+    country = QStringLiteral("CN");
+    startOn(QStringLiteral("amy"));
+    ASSERT_FALSE(AccountManager::instance().isSignedIn());
+    ASSERT_NO_FATAL_FAILURE(addBillByKeys(amount30()));
+    ASSERT_NO_FATAL_FAILURE(addBillByKeys(amount12_5()));
+    std::vector<Json> tried;
+    ASSERT_TRUE(waitFor([&] {
+        tried = awaitTask(DBProvider::db().run<std::vector<Json>>([](SqlConnection &c) {
+            return c.rawQuery(
+                QStringLiteral("SELECT id, cateid FROM user_bill WHERE userid = '' ORDER BY money"));
+        }));
+        return tried.size() == 2;
+    }));
+    // The 30 in the shipped "餐饮" of the try-out's catalogue, written in Chinese.
+    const QString table = CategoryDao::kTable;
+    const std::vector<Json> food
+        = awaitTask(DBProvider::db().run<std::vector<Json>>([table](SqlConnection &c) {
+              return c.rawQuery(QStringLiteral("SELECT id FROM ") + table
+                      + QStringLiteral(" WHERE userid = ? AND bookid = -1 AND type = 0 AND name = ?"),
+                  { BasePresenter::kLocalUserId, QStringLiteral("餐饮") });
+          }));
+    ASSERT_EQ(food.size(), 1u) << "the try-out's catalogue in Chinese";
+    const qint64 foodId = food[0].value("id", qint64(0));
+    const qint64 foodBill = tried[1].value("id", qint64(0));
+    // The 12.5 in a category of the try-out's own, which no catalogue has.
+    Category pets(0);
+    pets.id = 990001;
+    pets.name = QStringLiteral("宠物");
+    pets.userid = BasePresenter::kLocalUserId;
+    pets.bookId = -1;
+    pets.icon = QStringLiteral("assets/catalogues/icons/other.svg");
+    pets.editable = 1;
+    pets.sort = 99;
+    ASSERT_TRUE(awaitTask(CategoryDao().insertOrReplace(pets)));
+    const qint64 petBill = tried[0].value("id", qint64(0));
+    awaitTask(DBProvider::db().run<int>([petBill, foodBill, foodId](SqlConnection &c) {
+        return c.rawUpdate(QStringLiteral("UPDATE user_bill SET cateid = 990001 WHERE id = ?"), { petBill })
+            + c.rawUpdate(
+                QStringLiteral("UPDATE user_bill SET cateid = ? WHERE id = ?"), { foodId, foodBill });
+    }));
+
+    // The interface in English, as the requests then say.
+    LanguageManager::setCurrentLocale(AppLocale::of("en", QStringLiteral("US")));
+    language = QStringLiteral("en");
+    country = QStringLiteral("US");
+    ASSERT_NO_FATAL_FAILURE(registerByPages(
+        QStringLiteral("amy@example.com"), QStringLiteral("Amy"), QStringLiteral("amy pass 1")));
+    const QString uid = AccountManager::instance().getLoginUserId();
+    syncFromHome();
+    const std::vector<Json> onServer = real.bills(uid);
+    ASSERT_EQ(onServer.size(), 2u);
+    const QList<qint64> known = real.categoryIds(uid);
+    QMap<double, QString> shown; // money -> the bill's category name here
+    for (const Json &b : onServer) {
+        EXPECT_TRUE(known.contains(b.value("cateid", qint64(0)))) << b.dump();
+        const auto here = awaitTask(LocalRecords::bill(b.value("id", qint64(0)), true, false));
+        ASSERT_TRUE(here.ok() && here.value() && here.value()->category) << b.dump();
+        shown.insert(b.value("money", 0.0), here.value()->category->name.value_or(QString()));
+    }
+    EXPECT_EQ(shown.value(30), QStringLiteral("Food & drink"));
+    EXPECT_EQ(shown.value(12.5), QStringLiteral("宠物"));
 }
 
 } // namespace

@@ -239,7 +239,7 @@ void AccountInfoPage::rebuild()
     date.chevron = false;
     SettingsRow account;
     account.id = QStringLiteral("account_register_row");
-    account.title = S::register_new_account();
+    account.title = S::account();
     account.trailingText = user->getAccount();
     account.chevron = false;
     l->addWidget(buildSettingsCard({ nick, date, account }, 8, column));

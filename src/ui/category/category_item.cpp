@@ -131,6 +131,15 @@ QSizeF categoryGridItemSize(const CategoryItemLook &look)
     return { width, icon + look.labelGap + fm.height() };
 }
 
+FittedText categoryGridLabel(const CategoryItemLook &look, double width)
+{
+    const QFont font = TextStyle { look.fontSize, 400, {} }.font();
+    if (!look.elide)
+        return { font, look.label };
+    // One line high: the cells of a grid keep one height.
+    return fitText(font, look.label, QSize(int(width), QFontMetrics(font).height()), kCategoryLabelMinSize);
+}
+
 void paintCategoryGridItem(
     QPainter &p, const QRectF &rect, const CategoryItemLook &look, const AppTheme &theme)
 {
@@ -144,11 +153,11 @@ void paintCategoryGridItem(
         p, QPointF(rect.center().x() - icon / 2, top), look.label, look.icon, look.iconOptions, theme);
     const QRectF label(rect.left() + look.horizontalPadding, top + icon + look.labelGap,
         rect.width() - 2 * look.horizontalPadding, fm.height());
+    const FittedText shown = categoryGridLabel(look, label.width());
     p.save();
-    p.setFont(style.font());
+    p.setFont(shown.font);
     p.setPen(style.color);
-    const QString text = look.elide ? fm.elidedText(look.label, Qt::ElideRight, label.width()) : look.label;
-    p.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text);
+    p.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, shown.text);
     p.restore();
 }
 

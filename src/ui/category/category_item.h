@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/records/category.h"
+#include "ui/base/fitted_text.h"
 #include "ui/theme/app_theme.h"
 
 #include <QColor>
@@ -64,6 +65,11 @@ CategoryItemLook categoryItemForSelect(const Category &category, int position, b
     std::optional<QColor> selectedColor = {}, const std::optional<Category> &subCate = {});
 QColor categoryItemLabelColor(const AppTheme &theme, bool selected, std::optional<QColor> selectedColor);
 QSizeF categoryGridItemSize(const CategoryItemLook &look);
+// The label of an eliding grid item as drawn on its one line of `width`: a
+// long name first takes a smaller size, down to kCategoryLabelMinSize, and
+// is cut only when it still does not fit.
+inline constexpr int kCategoryLabelMinSize = 9;
+FittedText categoryGridLabel(const CategoryItemLook &look, double width);
 void paintCategoryGridItem(
     QPainter &p, const QRectF &rect, const CategoryItemLook &look, const AppTheme &theme);
 

@@ -11,6 +11,7 @@
 #include "ui/v2/components/input_v2.h"
 #include "ui/widget/sheet/sheet_title_widget.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -70,7 +71,11 @@ QWidget *ChooseBankSheetV2::buildTitle(const QString &, std::optional<QString>)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(4);
-    column->addWidget(new SheetTitleWidget(S::title_choose_asset_icon()));
+    ActionItem close;
+    auto *button = new DVSheetCloseButton(sheetCloseButtonStyle(false, 17, {}));
+    button->setSemantics(QStringLiteral("choose_bank_close_button"), S::common_close());
+    close.widget = button;
+    column->addWidget(new SheetTitleWidget(S::title_choose_asset_icon(), std::nullopt, { close }));
     DVInputV2Options o;
     o.placeholder = S::common_search();
     o.onChanged = [this](const QString &t) { onInputChanged(t); };
@@ -84,12 +89,28 @@ QWidget *ChooseBankSheetV2::buildTitle(const QString &, std::optional<QString>)
     row->setContentsMargins(10, 0, 10, 0);
     row->addWidget(_input);
     column->addLayout(row);
+    // The sheet opens with the search taking the keys; Down goes on to the
+    // banks and Esc closes it from either.
+    setFocusProxy(_input);
+    searchBox()->installEventFilter(this);
     return box;
 }
 
 double ChooseBankSheetV2::estimateExtraHeaderHeight() const
 {
     return kHeaderHeight;
+}
+
+bool ChooseBankSheetV2::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == searchBox() && e->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && itemCount() > 0) {
+            listView()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return AbsListSheetWidget<Bank>::eventFilter(watched, e);
 }
 
 QLineEdit *ChooseBankSheetV2::searchBox() const

@@ -36,6 +36,7 @@ protected:
     void onGetData(std::optional<QList<Bank>> list) override;
     QWidget *buildTitle(const QString &title, std::optional<QString> subTitle) override;
     double estimateExtraHeaderHeight() const override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
     int itemHeight(int index, int width) const override;
     void paintItem(QPainter &p, const QRect &rect, int index) const override;

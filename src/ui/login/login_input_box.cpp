@@ -64,7 +64,8 @@ LoginInputBox::LoginInputBox(const QString &id, const QString &hint, QWidget *pa
     _edit->setAccessibleName(hint);
     _edit->setPlaceholderText(hint);
     _edit->setFrame(false);
-    _edit->setFont(currentTheme().font(TextRole::BodyLarge));
+    _font = currentTheme().font(TextRole::BodyLarge);
+    _edit->setFont(_font);
     _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     // The box paints the field; the edit draws only its text.
     _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
@@ -84,6 +85,7 @@ LoginInputBox::LoginInputBox(const QString &id, const QString &hint, QWidget *pa
     _error->hide();
     column->addWidget(_error);
     _edit->installEventFilter(this);
+    connect(_edit, &QLineEdit::textChanged, this, &LoginInputBox::applyFont);
     connect(&ThemeState::instance(), &ThemeState::themeChanged, _box, qOverload<>(&QWidget::update));
 }
 
@@ -129,7 +131,8 @@ void LoginInputBox::placeTrailing()
             widest = std::max(widest, t->sizeHint().width());
     const QMargins m = _box->layout()->contentsMargins();
     const int spacing = std::max(0, _box->layout()->spacing());
-    const int hint = QFontMetrics(_edit->font()).horizontalAdvance(_edit->placeholderText())
+    // At the field's own size: a hint shrunk beside the views would keep them there.
+    const int hint = QFontMetrics(_font).horizontalAdvance(_edit->placeholderText())
         + 2 * _edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
     const bool inBox = hint <= width() - m.left() - m.right() - spacing - widest;
     if (inBox == trailingInBox())
@@ -155,19 +158,33 @@ void LoginInputBox::placeTrailing()
 void LoginInputBox::setTypedLetterSpacing(qreal spacing)
 {
     _typedSpacing = spacing;
-    if (!std::exchange(_watchingSpacing, true))
-        connect(_edit, &QLineEdit::textChanged, this, &LoginInputBox::applyTypedSpacing);
-    applyTypedSpacing();
+    applyFont();
 }
 
-void LoginInputBox::applyTypedSpacing()
+void LoginInputBox::applyFont()
 {
-    // The edit draws its placeholder in its own font, so the spacing is
-    // there only while there is text.
-    QFont f = _edit->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, _edit->text().isEmpty() ? 0 : _typedSpacing);
+    // The edit draws its placeholder in its own font: while it is empty the
+    // font is plain, and a little smaller where the hint would be cut in a
+    // narrow column; typed letters take the field's size and spacing.
+    QFont f = _font;
+    if (_edit->text().isEmpty() && _edit->width() > 0) {
+        for (int px = f.pixelSize(); px > kHintMinPixels && !hintFits(f); --px)
+            f.setPixelSize(px - 1);
+    } else if (_typedSpacing != 0) {
+        f.setLetterSpacing(QFont::AbsoluteSpacing, _typedSpacing);
+    }
     if (f != _edit->font())
         _edit->setFont(f);
+}
+
+bool LoginInputBox::hintFits(const QFont &font) const
+{
+    // As the edit lays its placeholder out: inside its margins of 2 and the
+    // font's overhanging bearings, which the Chinese faces make wide.
+    const QFontMetrics fm(font);
+    const int room = _edit->contentsRect().width() - 2 * 2 - std::max(0, -fm.minLeftBearing())
+        - std::max(0, -fm.minRightBearing());
+    return fm.horizontalAdvance(_edit->placeholderText()) <= room;
 }
 
 void LoginInputBox::setError(const QString &message)
@@ -200,5 +217,7 @@ bool LoginInputBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         _box->update();
+    if (watched == _edit && event->type() == QEvent::Resize)
+        applyFont();
     return QWidget::eventFilter(watched, event);
 }

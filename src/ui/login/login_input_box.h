@@ -39,7 +39,11 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void applyTypedSpacing();
+    void applyFont();
+    // Whether the hint shows uncut in `font`.
+    bool hintFits(const QFont &font) const;
+    // The smallest size a hint shrinks to before it is cut.
+    static constexpr int kHintMinPixels = 12;
     void placeTrailing();
 
     class Box;
@@ -49,6 +53,6 @@ private:
     QList<QPointer<QWidget>> _trailing; // views that take turns at the box's end
     class QHBoxLayout *_under = nullptr; // the trailing view's row under the box
     bool _hasError = false;
+    QFont _font; // of typed text
     qreal _typedSpacing = 0;
-    bool _watchingSpacing = false;
 };

@@ -172,17 +172,7 @@ void Route::paintEvent(QPaintEvent *)
         return;
     }
     QColor scrim = _scrimColor.isValid() ? _scrimColor : theme.color(ColorRole::Scrim);
-    // One dim layer at a time: an overlay opening above takes the dimming
-    // over as it comes in, so stacked sheets do not darken the page further.
-    double above = 0;
-    if (_navigator) {
-        const QList<Route *> &stack = _navigator->routes();
-        for (qsizetype i = stack.indexOf(this) + 1; i > 0 && i < stack.size(); ++i)
-            if (stack[i]->isOverlay() && stack[i]->isVisible()
-                && !(stack[i]->_scrimColor.isValid() && stack[i]->_scrimColor.alpha() == 0))
-                above = std::max(above, stack[i]->progress());
-    }
-    scrim.setAlphaF(scrim.alphaF() * _progress * (1 - above));
+    scrim.setAlphaF(scrim.alphaF() * _progress * (1 - dimTakenAbove()));
     p.fillRect(rect(), scrim);
 
     QColor panel = _panelColor;
@@ -206,6 +196,26 @@ void Route::paintEvent(QPaintEvent *)
         path.addRoundedRect(r, _panelRadius, _panelRadius);
     }
     p.fillPath(path, panel);
+}
+
+double Route::dimTakenAbove() const
+{
+    // One dim layer at a time: an overlay above takes the dimming over as it
+    // comes in and hands it back as it goes, so stacked sheets never darken
+    // the page further. The routes above are the navigator's children raised
+    // over this one, which still holds those sliding away after their pop.
+    const QWidget *nav = parentWidget();
+    if (!_navigator || nav != _navigator)
+        return 0;
+    const QObjectList &siblings = nav->children();
+    double above = 0;
+    for (qsizetype i = siblings.indexOf(const_cast<Route *>(this)) + 1; i > 0 && i < siblings.size(); ++i) {
+        const auto *r = qobject_cast<const Route *>(siblings[i]);
+        if (r && r->isOverlay() && r->isVisible()
+            && !(r->_scrimColor.isValid() && r->_scrimColor.alpha() == 0))
+            above = std::max(above, r->progress());
+    }
+    return above;
 }
 
 void Route::mousePressEvent(QMouseEvent *e)

@@ -125,6 +125,8 @@ private:
     friend class Navigator;
     void complete(const QVariant &value);
     void layoutContent();
+    // How much of the dimming overlays above have taken over, 0..1.
+    double dimTakenAbove() const;
 
     RouteKind _kind;
     QString _name;

@@ -278,9 +278,9 @@ AppTheme ThemeBuilder::buildThemeData(const ColorScheme &s)
     set(ColorRole::ToastBg, atOpacity(0xFF000000, 0.87));
     fixed(ColorRole::ToastText, 0xFFFFFFFF);
     fixed(ColorRole::ToastErrorBg, 0xFFF44336);
-    // Light pages and sheet headers share one grey, so a field on either needs
-    // its own; the dark sheet-header colour already stands out from the page.
-    both(ColorRole::InputFieldBgV2, 0xFF1A1B1F, 0xFFE9EBEE);
+    // Light pages and sheet headers share one grey, and dark sheet headers,
+    // cards and dialogs one surface: a field on any of them needs its own.
+    both(ColorRole::InputFieldBgV2, 0xFF2D2E34, 0xFFE9EBEE);
     both(ColorRole::BillStrikeV2, 0xB2FFFFFF, 0xFF000000);
     fixed(ColorRole::AssetModeGridV2, 0xFF12AA9C);
     fixed(ColorRole::CalendarDisabledDayV2, 0xFFBFBFBF);

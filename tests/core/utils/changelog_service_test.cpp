@@ -3,6 +3,7 @@
 #include "support/await.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,23 @@ TEST_F(ChangelogServiceTest, PackagedLogReadsForEveryInterfaceLanguage)
         ASSERT_TRUE(log.has_value()) << tag;
         EXPECT_TRUE(log->description.has_value()) << tag;
     }
+}
+
+// The interface's faces are Chinese ones, which draw curly quotes full
+// width: in English they stood apart from their words like spaces.
+TEST_F(ChangelogServiceTest, PackagedEnglishLogQuotesWithStraightMarks)
+{
+    const auto log = awaitTask(ChangelogService::getVersionLog(QStringLiteral("en")));
+    ASSERT_TRUE(log.has_value());
+    QStringList texts { log->description.value_or(QString()) };
+    for (const QList<ChangelogItem> *items : { &log->newFeatures, &log->bugFixes, &log->improvements })
+        for (const ChangelogItem &i : *items)
+            texts << i.content;
+    for (const ArticleInfo &a : log->articles)
+        texts << a.title;
+    for (const QString &t : texts)
+        EXPECT_FALSE(t.contains(QRegularExpression(QStringLiteral("[\\x{2018}\\x{2019}\\x{201C}\\x{201D}]"))))
+            << t.toStdString();
 }
 
 TEST_F(ChangelogServiceTest, LocaleFallsBackToEnglishThenToTheFirstKey)

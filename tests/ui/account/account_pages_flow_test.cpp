@@ -93,6 +93,13 @@ TEST_F(AccountPagesFlowTest, ThePhoneOfAPhoneOnlyAccountCannotBeUnboundAndAnEmai
     EXPECT_TRUE(onTop(QStringLiteral("account_bind_row_2")));
     EXPECT_TRUE(rowValue(User::Email).contains(S::bind_not())) << rowValue(User::Email).toStdString();
     EXPECT_TRUE(rowValue(User::Phone).contains(QStringLiteral("13800000000")));
+    // The row of the account signed in with names it, not the sign-up action.
+    QWidget *accountRow = onTop(QStringLiteral("account_register_row"));
+    ASSERT_TRUE(accountRow);
+    QStringList accountTexts;
+    for (QLabel *l : accountRow->findChildren<QLabel *>())
+        accountTexts << l->text();
+    EXPECT_EQ(accountTexts, QStringList({ QStringLiteral("Account"), QStringLiteral("13800000000") }));
     pumpEvents(50);
     shot(QStringLiteral("account_page.png"));
 

@@ -3,6 +3,7 @@
 #include "ui/category/category_item.h"
 #include "ui/theme/theme_state.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -19,6 +20,43 @@ Category make(qint64 id, int type, qint64 parent = -1, const char *name = "餐�
     if (icon)
         c.icon = QString::fromUtf8(icon);
     return c;
+}
+
+// A grid cell of a narrow window: long English names shrink to fit whole
+// before any is cut, and none is drawn below the smallest size.
+TEST(CategoryItem, LongGridLabelsShrinkBeforeTheyAreCut)
+{
+    const double width = 76;
+    struct Case {
+        const char *label;
+        bool whole;
+    };
+    const Case cases[] = {
+        { "餐饮", true },
+        { "Entertainment", true },
+        { "Communication", true },
+        { "Travel and holidays abroad", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        CategoryItemLook look;
+        look.label = QString::fromUtf8(c.label);
+        look.elide = true;
+        const FittedText shown = categoryGridLabel(look, width);
+        EXPECT_GE(shown.font.pixelSize(), kCategoryLabelMinSize);
+        EXPECT_LE(QFontMetricsF(shown.font).horizontalAdvance(shown.text), width);
+        if (c.whole) {
+            EXPECT_EQ(shown.text, look.label);
+        } else {
+            EXPECT_TRUE(shown.text.endsWith(QChar(0x2026))) << shown.text.toStdString();
+            EXPECT_EQ(shown.font.pixelSize(), kCategoryLabelMinSize);
+        }
+    }
+    // A short name keeps the grid's size.
+    CategoryItemLook shortName;
+    shortName.label = QStringLiteral("Food");
+    shortName.elide = true;
+    EXPECT_EQ(categoryGridLabel(shortName, width).font.pixelSize(), 12);
 }
 
 TEST(CategoryItem, IdentifiersOfGridItems)

@@ -682,6 +682,58 @@ TEST_F(ChoosersTest, BankSearchCoversEveryTypeAndDropsAStaleResult)
         1);
 }
 
+// The bank chooser takes the keys as it opens: typing searches, Down goes
+// on to the banks, Enter picks one; Esc and its close button close it
+// with nothing picked.
+TEST_F(ChoosersTest, TheBankChooserOpensOnItsSearchAndClosesByKeyOrButton)
+{
+    putBank("招商银行");
+    putBank("工商银行");
+    recordExpire(BankListLoader::refreshKey());
+    QApplication::setActiveWindow(host.get());
+    QStringList picks;
+    const auto openBanks = [&]() -> ChooseBankSheetV2 * {
+        ChooseBankSheetV2::show(
+            home, [&](const Bank &b) { picks << b.name; }, QString());
+        auto *banks = topSheet<ChooseBankSheetV2>();
+        if (!banks)
+            return nullptr;
+        nav->top()->setProgress(1);
+        settle(banks);
+        pumpUntil([&] { return QApplication::focusWidget() == banks->searchBox(); }, 3000);
+        return banks;
+    };
+
+    ChooseBankSheetV2 *banks = openBanks();
+    ASSERT_NE(banks, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), banks->searchBox());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), banks->listView());
+    EXPECT_EQ(banks->listView()->currentIndex().row(), 0);
+    QTest::keyClick(banks->listView(), Qt::Key_Down);
+    QTest::keyClick(banks->listView(), Qt::Key_Return);
+    pumpUntil([&] { return nav->depth() == 1; }, 3000);
+    EXPECT_EQ(picks, QStringList({ QStringLiteral("工商银行") }));
+
+    for (const bool byButton : { false, true }) {
+        SCOPED_TRACE(byButton);
+        banks = openBanks();
+        ASSERT_NE(banks, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), banks->searchBox());
+        if (byButton) {
+            auto *close = banks->findChild<QWidget *>(QStringLiteral("choose_bank_close_button"));
+            ASSERT_NE(close, nullptr);
+            EXPECT_TRUE(banks->titleView()->geometry().contains(close->mapTo(banks, close->rect().center())));
+            tap(close);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        pumpUntil([&] { return nav->depth() == 1; }, 3000);
+        EXPECT_EQ(nav->depth(), 1);
+    }
+    EXPECT_EQ(picks.size(), 1);
+}
+
 TEST_F(ChoosersTest, BookChooserPicksBooksByClickAndKeyAndCountsThemFromFive)
 {
     for (qint64 id = 1; id <= 5; ++id)

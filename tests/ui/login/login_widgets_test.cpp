@@ -20,6 +20,7 @@
 #include "ui/login/location_widget.h"
 #include "ui/login/login_input_box.h"
 #include "ui/login/login_page_v2.h"
+#include "ui/login/register_info_page.h"
 #include "ui/login/register_verify_page_v2.h"
 #include "ui/login/welcome_page_v2.h"
 #include "ui/navigator/named_routes.h"
@@ -218,6 +219,9 @@ TEST_F(LoginWidgetsTest, AFieldsHintIsShownWholeAtEveryWidth)
         { "sign-in", [] { return new LoginPageV2; }, "login_password_input", "login_forget_pwd" },
         { "registration", [] { return new RegisterVerifyPageV2(0); }, "verify_code_input",
             "verify_get_code_button" },
+        // A long hint with nothing beside it takes a smaller size instead.
+        { "registration details", [] { return new RegisterInfoPage(QStringLiteral("a@example.com"), "c"); },
+            "register_password_input", nullptr },
     };
     for (const Case &c : cases) {
         for (const int width : { 400, 480, 1000 }) {
@@ -231,10 +235,30 @@ TEST_F(LoginWidgetsTest, AFieldsHintIsShownWholeAtEveryWidth)
             LoginInputBox *box = nullptr;
             for (LoginInputBox *b : page->findChildren<LoginInputBox *>())
                 box = b->edit() == edit ? b : box;
-            auto *button = page->findChild<QWidget *>(QString::fromLatin1(c.button));
-            ASSERT_TRUE(edit && box && button);
+            ASSERT_TRUE(edit && box);
+            // The room the edit lays its placeholder out in.
+            const auto hintRoom = [edit] {
+                const QFontMetrics fm = edit->fontMetrics();
+                return edit->contentsRect().width() - 4 - std::max(0, -fm.minLeftBearing())
+                    - std::max(0, -fm.minRightBearing());
+            };
             const int hint = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
-            EXPECT_LE(hint, edit->contentsRect().width() - 4) << edit->width();
+            EXPECT_LE(hint, hintRoom()) << edit->width();
+            EXPECT_GE(edit->font().pixelSize(), 12);
+            if (!c.button) {
+                // Typed letters keep the field's own size.
+                edit->setText(QStringLiteral("secret"));
+                EXPECT_EQ(edit->font().pixelSize(), currentTheme().font(TextRole::BodyLarge).pixelSize());
+                edit->clear();
+                EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->placeholderText()), hintRoom());
+                nav->pop();
+                pumpEvents(20);
+                continue;
+            }
+            // The text button moves under the box before the hint shrinks.
+            EXPECT_EQ(edit->font().pixelSize(), currentTheme().font(TextRole::BodyLarge).pixelSize());
+            auto *button = page->findChild<QWidget *>(QString::fromLatin1(c.button));
+            ASSERT_TRUE(button);
             EXPECT_TRUE(button->isVisibleTo(page));
             const QRect at(button->mapTo(page, QPoint(0, 0)), button->size());
             EXPECT_TRUE(page->rect().contains(at));

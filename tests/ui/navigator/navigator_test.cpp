@@ -5,6 +5,7 @@
 #include "ui/navigator/navigator.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -170,6 +171,50 @@ TEST_F(NavigatorTest, StackedOverlaysDimThePageOnce)
     pumpUntil([&] { return nav->routes().size() <= 2; }, 5000);
     ASSERT_EQ(nav->routes().size(), 2);
     EXPECT_EQ(corner().name(), dimmed[0].name()) << "the one left dims again";
+}
+
+// Three stacked sheets: only the top one's backdrop draws a dim, also while
+// it slides away after its pop, and the one below takes the dimming back.
+TEST_F(NavigatorTest, OnlyTheTopOverlayDimsWhileOthersOpenAndClose)
+{
+    const auto dimmers = [&] {
+        QStringList out;
+        for (auto *r : nav->findChildren<Route *>(Qt::FindDirectChildrenOnly)) {
+            if (!r->isOverlay() || !r->isVisible())
+                continue;
+            QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            // The corner is far from every panel: only a scrim paints there.
+            r->render(&p, QPoint(), QRegion(0, 0, 1, 1), QWidget::RenderFlags());
+            p.end();
+            if (qAlpha(img.pixel(0, 0)) > 0)
+                out << r->name();
+        }
+        return out;
+    };
+    const auto corner = [&] { return host->grab().toImage().pixelColor(3, 3); };
+    for (const char *name : { "a", "b", "c" }) {
+        overlay(RouteKind::Sheet, name)->setProgress(1);
+        EXPECT_EQ(dimmers(), QStringList({ name }));
+    }
+    const QColor once = corner();
+
+    Animations::setInstant(false);
+    QPointer<Route> c = nav->top();
+    nav->pop();
+    for (double p : { 1.0, 0.5, 0.1 }) {
+        SCOPED_TRACE(p);
+        ASSERT_TRUE(c);
+        c->setProgress(p);
+        // Never darker than one dim, as the sliding sheet hands it back.
+        EXPECT_GE(corner().lightness(), once.lightness() - 2);
+    }
+    Animations::setInstant(true);
+    pumpUntil([&] { return !c; }, 5000);
+    EXPECT_FALSE(c);
+    EXPECT_EQ(dimmers(), QStringList({ "b" }));
+    EXPECT_EQ(corner().name(), once.name()) << "the one below dims as before";
 }
 
 TEST_F(NavigatorTest, SheetSitsAtTheBottomAndDialogInTheMiddle)

@@ -81,8 +81,13 @@ TEST(AppTheme, TextFieldsStandApartFromTheSurfacesTheySitOn)
         { false, ColorRole::SheetHeaderBgV2 },
         { false, ColorRole::RaisedCardV2 },
         { false, ColorRole::CardBgV2 },
+        { false, ColorRole::DialogFrameBg },
         { true, ColorRole::PageBgV2 },
         { true, ColorRole::RaisedCardV2 },
+        // The search of a sheet and the field of a text dialog.
+        { true, ColorRole::SheetHeaderBgV2 },
+        { true, ColorRole::CardBgV2 },
+        { true, ColorRole::DialogFrameBg },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.surface)) + (c.dark ? " dark" : " light"));

@@ -214,6 +214,21 @@ TEST_P(CatalogueCoverageTest, ChineseTextsHoldNoStrayEnglish)
     EXPECT_TRUE(stray.isEmpty()) << locale.name << ": " << stray.mid(0, 40).join("; ").toStdString();
 }
 
+// The interface's faces are Chinese ones, which draw curly quotes and
+// apostrophes full width: in English they stood apart from their words.
+TEST(CatalogueEnglishTest, TextsQuoteWithStraightMarks)
+{
+    const MessageTables &t = S::tables();
+    static const QRegularExpression curly(QStringLiteral("[\\x{2018}\\x{2019}\\x{201C}\\x{201D}]"));
+    QStringList found;
+    for (int i = 0; i < t.keyCount; ++i) {
+        const Message &m = t.catalogues[static_cast<int>(CatalogueId::En)][i];
+        if (m.present && templateText(m, t.argCounts[i]).contains(curly))
+            found << QString::fromUtf8(t.keyNames[i]);
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(", ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, CatalogueCoverageTest, ::testing::ValuesIn(kLocales),
     [](const ::testing::TestParamInfo<LocaleInfo> &info) { return info.param.name; });
 

@@ -706,6 +706,7 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
     for (const Case &c : cases) {
         ThemeState::instance().setThemeId(c.theme);
         const int copies = kept.inkCopyCount();
+        const int surfaces = kept.surfaceCopyCount();
         const QImage copied = paint(kept, c.width, c.format, c.dpr);
         BillRowTextCache painted;
         painted.setPixelCopies(false);
@@ -715,8 +716,9 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
         EXPECT_EQ(copied, reference) << what;
         if (c.dpr == std::round(c.dpr)) {
             EXPECT_GT(kept.inkCopyCount(), copies) << what << ": no text came from kept pixels";
+            EXPECT_GT(kept.surfaceCopyCount(), surfaces) << what << ": no surface came from kept pixels";
         }
-        EXPECT_EQ(painted.inkCopyCount(), 0);
+        EXPECT_EQ(painted.inkCopyCount() + painted.surfaceCopyCount(), 0);
     }
     // A change of language and of the rows themselves.
     ThemeState::instance().setThemeId(kThemeIdLight);

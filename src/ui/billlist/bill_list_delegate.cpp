@@ -39,23 +39,24 @@ constexpr int kInkMargin = 4;
 // The format of the image `p` paints on, where pixels made apart for it
 // equal those painted on it: an opaque image target, nothing but a shift
 // and the pixel ratio between the painter and its device, full opacity and
-// source-over. None elsewhere.
-std::optional<QImage::Format> copyTarget(const QPainter &p)
+// source-over. Format_Invalid elsewhere.
+QImage::Format copyTarget(const QPainter &p)
 {
+    constexpr QImage::Format none = QImage::Format_Invalid;
     QPaintEngine *engine = p.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster)
-        return std::nullopt;
+        return none;
     QPaintDevice *device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image)
-        return std::nullopt;
+        return none;
     const QImage::Format format = static_cast<const QImage *>(device)->format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
-        return std::nullopt;
+        return none;
     if (p.opacity() < 1 || p.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return std::nullopt;
+        return none;
     const QTransform t = p.deviceTransform();
     if (t.type() > QTransform::TxScale || t.m11() != t.m22() || t.m11() <= 0)
-        return std::nullopt;
+        return none;
     return format;
 }
 
@@ -186,10 +187,9 @@ void BillRowTextCache::draw(QPainter &p, Slot slot, const QStaticText &st, const
     };
     if (!_inkOn || !background.isValid() || background.alpha() != 255)
         return direct();
-    const std::optional<QImage::Format> target = copyTarget(p);
-    if (!target)
+    const QImage::Format format = copyTarget(p);
+    if (format == QImage::Format_Invalid)
         return direct();
-    const QImage::Format format = *target;
     const QTransform t = p.deviceTransform();
     if (p.device() && p.device()->devType() == QInternal::Widget
         && !billRowWindowTextMatchesImages(_fonts[slot]))
@@ -278,27 +278,27 @@ void BillRowTextCache::drawSurface(QPainter &p, const QRect &rect, int top, cons
         on.fillRect(r, outside);
         on.fillPath(roundedPath(QRectF(r.adjusted(0, std::min(top, r.height()), 0, 0)), radii), fill);
     };
-    const std::optional<QImage::Format> format = _inkOn ? copyTarget(p) : std::nullopt;
+    const QImage::Format format = _inkOn ? copyTarget(p) : QImage::Format_Invalid;
     const QTransform t = p.deviceTransform();
     const QRectF onDevice = t.mapRect(QRectF(rect));
     auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
     // On whole device pixels the kept image's pixels are the painted ones,
     // shifted.
-    if (!format || !fill.isValid() || fill.alpha() != 255 || !outside.isValid() || outside.alpha() != 255
-        || rect.isEmpty() || !whole(onDevice.left()) || !whole(onDevice.top()) || !whole(onDevice.width())
-        || !whole(onDevice.height())) {
+    if (format == QImage::Format_Invalid || !fill.isValid() || fill.alpha() != 255 || !outside.isValid()
+        || outside.alpha() != 255 || rect.isEmpty() || !whole(onDevice.left()) || !whole(onDevice.top())
+        || !whole(onDevice.width()) || !whole(onDevice.height())) {
         paint(p, rect);
         return;
     }
     const QSize pixels(qRound(onDevice.width()), qRound(onDevice.height()));
-    const SurfaceKey key { pixels, top, radii, fill.rgba(), outside.rgba(), t.m11(), int(*format),
+    const SurfaceKey key { pixels, top, radii, fill.rgba(), outside.rgba(), t.m11(), int(format),
         int(p.renderHints()) };
     auto it = _surfaces.constFind(key);
     if (it == _surfaces.constEnd()) {
         // A few shapes in a few colours: no more than a list shows at once.
         if (_surfaces.size() >= 64)
             _surfaces.clear();
-        QImage img(pixels, *format);
+        QImage img(pixels, format);
         img.setDevicePixelRatio(t.m11());
         {
             QPainter ip(&img);

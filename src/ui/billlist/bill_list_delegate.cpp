@@ -14,6 +14,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QTextLayout>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 // The not-synced mark stands apart from the title it follows.
@@ -28,6 +30,49 @@ constexpr double kNotSyncedGap = 4;
 
 // Well past the rows of a few screens; past it the text cache starts again.
 constexpr int kMaxTexts = 4096;
+// The kept text images start again past these.
+constexpr qsizetype kMaxInkBytes = 4 * 1024 * 1024;
+constexpr qsizetype kMaxInkTexts = 4096;
+// Room around a text's box for glyphs that reach past it.
+constexpr int kInkMargin = 4;
+
+// The format of the image `p` paints on, where pixels made apart for it
+// equal those painted on it: an opaque image target, nothing but a shift
+// and the pixel ratio between the painter and its device, full opacity and
+// source-over. Format_Invalid elsewhere.
+QImage::Format copyTarget(const QPainter &p)
+{
+    constexpr QImage::Format none = QImage::Format_Invalid;
+    QPaintEngine *engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return none;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return none;
+    const QImage::Format format = static_cast<const QImage *>(device)->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return none;
+    if (p.opacity() < 1 || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return none;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || t.m11() <= 0)
+        return none;
+    return format;
+}
+
+// Draws `img`, made in device pixels, with its top left on the device pixel `at`.
+void blitDevice(QPainter &p, const QTransform &t, QPoint at, const QImage &img)
+{
+    if (t.type() <= QTransform::TxTranslate) {
+        p.drawImage(QPointF(at.x() - t.dx(), at.y() - t.dy()), img);
+        return;
+    }
+    // Drawn pixel for pixel: the painter's own scale is undone for it.
+    const QTransform world = p.worldTransform();
+    p.setWorldTransform(QTransform::fromTranslate(at.x(), at.y()) * t.inverted() * world);
+    p.drawImage(QPoint(0, 0), img);
+    p.setWorldTransform(world);
+}
 } // namespace
 
 void BillRowTextCache::setStyles(const std::array<TextStyle, SlotCount> &styles)
@@ -42,6 +87,7 @@ void BillRowTextCache::setStyles(const std::array<TextStyle, SlotCount> &styles)
         _fonts[i] = styles[i].font();
     _hasStyles = true;
     _texts.clear();
+    clearInk();
     _amountFonts = {};
     _layouts = 0;
 }
@@ -121,6 +167,150 @@ QStaticText BillRowTextCache::text(Slot slot, const QString &text, int maxWidth)
         return *e;
     const QString elided = QFontMetricsF(_fonts[slot]).elidedText(text, Qt::ElideRight, maxWidth);
     return insert(std::move(fitted), elided);
+}
+
+void BillRowTextCache::clearInk()
+{
+    _surfaces.clear();
+    _ink.clear();
+    _inkSeen.clear();
+    _inkBytes = 0;
+}
+
+void BillRowTextCache::draw(QPainter &p, Slot slot, const QStaticText &st, const QPointF &topLeft,
+    const QColor &pen, const QColor &background)
+{
+    auto direct = [&] {
+        p.setFont(_fonts[slot]);
+        p.setPen(pen);
+        p.drawStaticText(topLeft, st);
+    };
+    if (!_inkOn || !background.isValid() || background.alpha() != 255)
+        return direct();
+    const QImage::Format format = copyTarget(p);
+    if (format == QImage::Format_Invalid)
+        return direct();
+    const QTransform t = p.deviceTransform();
+    if (p.device() && p.device()->devType() == QInternal::Widget
+        && !billRowWindowTextMatchesImages(_fonts[slot]))
+        return direct();
+
+    const QPointF at = t.map(topLeft);
+    const double wholeX = std::floor(at.x()), wholeY = std::floor(at.y());
+    InkKey key { st.text(), int(slot), pen.rgba(), background.rgba(), qRound64((at.x() - wholeX) * 4096),
+        qRound64((at.y() - wholeY) * 4096), t.m11(), int(format), int(p.renderHints()) };
+    auto it = _ink.constFind(key);
+    if (it == _ink.constEnd()) {
+        // Kept on its second draw: most remarks and amounts show once.
+        const size_t seen = qHash(key, 0);
+        if (!_inkSeen.contains(seen)) {
+            if (_inkSeen.size() >= kMaxInkTexts)
+                _inkSeen.clear();
+            _inkSeen.insert(seen);
+            return direct();
+        }
+        _inkSeen.remove(seen);
+        // Painted on the background at the same fraction of a pixel, the
+        // glyphs fall on the same pixels with the same coverage.
+        const QSizeF box = st.size() * t.m11();
+        const QSize pixels(int(std::ceil(box.width())) + 2 * kInkMargin + 1,
+            int(std::ceil(box.height())) + 2 * kInkMargin + 1);
+        if (_inkScratch.format() != format || _inkScratch.width() < pixels.width()
+            || _inkScratch.height() < pixels.height())
+            _inkScratch = QImage(pixels.expandedTo(_inkScratch.size()), format);
+        const QRect area(QPoint(0, 0), pixels);
+        {
+            QPainter ip(&_inkScratch);
+            ip.setCompositionMode(QPainter::CompositionMode_Source);
+            ip.fillRect(area, background);
+            ip.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            ip.setRenderHints(p.renderHints(), true);
+            ip.setRenderHints(~p.renderHints(), false);
+            ip.setClipRect(area);
+            // The device place of `topLeft` moved to (margin, margin) plus
+            // its fraction: a shift by whole pixels.
+            ip.setTransform(QTransform(
+                t.m11(), 0, 0, t.m22(), t.dx() - wholeX + kInkMargin, t.dy() - wholeY + kInkMargin));
+            ip.setFont(_fonts[slot]);
+            ip.setPen(pen);
+            ip.drawStaticText(topLeft, st);
+        }
+        // Only the pixels the glyphs touched are kept, so the copy leaves
+        // whatever lies around the text as it was.
+        const QRgb bg = _inkScratch.pixel(0, 0);
+        int left = pixels.width(), right = -1, top = pixels.height(), bottom = -1;
+        for (int y = 0; y < pixels.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(_inkScratch.constScanLine(y));
+            for (int x = 0; x < pixels.width(); ++x) {
+                if (line[x] != bg) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        // Glyphs that reach the edge of the scratch may reach past it.
+        if (right >= 0
+            && (left == 0 || top == 0 || right == pixels.width() - 1 || bottom == pixels.height() - 1))
+            return direct();
+        Ink ink;
+        if (right >= 0) {
+            ink.image = _inkScratch.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+            ink.offset = QPoint(left - kInkMargin, top - kInkMargin);
+        }
+        if (_inkBytes + ink.image.sizeInBytes() > kMaxInkBytes || _ink.size() >= kMaxInkTexts)
+            clearInk();
+        _inkBytes += ink.image.sizeInBytes();
+        ++_inkRenders;
+        it = _ink.insert(std::move(key), std::move(ink));
+    }
+    ++_inkCopies;
+    if (it->image.isNull())
+        return;
+    blitDevice(p, t, QPoint(int(wholeX) + it->offset.x(), int(wholeY) + it->offset.y()), it->image);
+}
+
+void BillRowTextCache::drawSurface(QPainter &p, const QRect &rect, int top, const QColor &fill,
+    const QColor &outside, const CornerRadii &radii)
+{
+    auto paint = [&](QPainter &on, const QRect &r) {
+        on.fillRect(r, outside);
+        on.fillPath(roundedPath(QRectF(r.adjusted(0, std::min(top, r.height()), 0, 0)), radii), fill);
+    };
+    const QImage::Format format = _inkOn ? copyTarget(p) : QImage::Format_Invalid;
+    const QTransform t = p.deviceTransform();
+    const QRectF onDevice = t.mapRect(QRectF(rect));
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    // On whole device pixels the kept image's pixels are the painted ones,
+    // shifted.
+    if (format == QImage::Format_Invalid || !fill.isValid() || fill.alpha() != 255 || !outside.isValid()
+        || outside.alpha() != 255 || rect.isEmpty() || !whole(onDevice.left()) || !whole(onDevice.top())
+        || !whole(onDevice.width()) || !whole(onDevice.height())) {
+        paint(p, rect);
+        return;
+    }
+    const QSize pixels(qRound(onDevice.width()), qRound(onDevice.height()));
+    const SurfaceKey key { pixels, top, radii, fill.rgba(), outside.rgba(), t.m11(), int(format),
+        int(p.renderHints()) };
+    auto it = _surfaces.constFind(key);
+    if (it == _surfaces.constEnd()) {
+        // A few shapes in a few colours: no more than a list shows at once.
+        if (_surfaces.size() >= 64)
+            _surfaces.clear();
+        QImage img(pixels, format);
+        img.setDevicePixelRatio(t.m11());
+        {
+            QPainter ip(&img);
+            ip.setRenderHints(p.renderHints(), true);
+            ip.setRenderHints(~p.renderHints(), false);
+            paint(ip, QRect(QPoint(0, 0), rect.size()));
+        }
+        img.setDevicePixelRatio(1);
+        it = _surfaces.insert(key, std::move(img));
+    }
+    ++_surfaceCopies;
+    blitDevice(p, t, QPoint(qRound(onDevice.left()), qRound(onDevice.top())), *it);
 }
 
 BillListDelegate::BillListDelegate(QObject *parent)
@@ -216,22 +406,21 @@ void useStyle(BillRowTextCache &texts, const BillRowStyle &s)
 
 // Draws `text` with its left edge at `x`, centred on the line `midY`;
 // gives its width.
+// `bg` is the opaque colour under the text, when it is known.
 double drawAt(QPainter &p, BillRowTextCache &texts, Slot slot, const QColor &color, double x, double midY,
-    const QString &text, int maxWidth = -1)
+    const QString &text, int maxWidth = -1, const QColor &bg = {})
 {
     if (text.isEmpty() || maxWidth == 0)
         return 0;
     const QStaticText st = texts.text(slot, text, maxWidth);
     const QSizeF size = st.size();
-    p.setFont(texts.font(slot));
-    p.setPen(color);
-    p.drawStaticText(QPointF(x, midY - size.height() / 2), st);
+    texts.draw(p, slot, st, QPointF(x, midY - size.height() / 2), color, bg);
     return size.width();
 }
 
 // The same, right-aligned on `right`.
 double drawRight(QPainter &p, BillRowTextCache &texts, Slot slot, const QColor &color, double right,
-    double midY, const QString &text, int maxWidth = -1)
+    double midY, const QString &text, int maxWidth = -1, const QColor &bg = {})
 {
     if (text.isEmpty() || maxWidth == 0)
         return 0;
@@ -244,9 +433,7 @@ double drawRight(QPainter &p, BillRowTextCache &texts, Slot slot, const QColor &
     }
     const QStaticText st = texts.text(slot, text, maxWidth);
     const QSizeF size = st.size();
-    p.setFont(texts.font(slot));
-    p.setPen(color);
-    p.drawStaticText(QPointF(right - size.width(), midY - size.height() / 2), st);
+    texts.draw(p, slot, st, QPointF(right - size.width(), midY - size.height() / 2), color, bg);
     return size.width();
 }
 
@@ -377,40 +564,41 @@ void drawBadge(QPainter &p, const BillRowData &row, const QColor &color, double 
 
 // The surface of a row: its background clipped to its corners, the page
 // colour showing outside them.
-void drawSurface(
-    QPainter &p, const QRect &rect, const QColor &bg, const QColor &outside, const CornerRadii &radii)
+void drawSurface(QPainter &p, BillRowTextCache &texts, const QRect &rect, const QColor &bg,
+    const QColor &outside, const CornerRadii &radii)
 {
     if (radii == CornerRadii {}) {
         p.fillRect(rect, bg);
         return;
     }
-    p.fillRect(rect, outside);
-    p.fillPath(roundedPath(QRectF(rect), radii), bg);
+    texts.drawSurface(p, rect, 0, bg, outside, radii);
 }
 
 void paintGroup(
     QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts)
 {
-    p.fillRect(rect, s.groupBackground);
     const QRect strip = rect.adjusted(0, std::min(row.topMargin, rect.height()), 0, 0);
     const CornerRadii radii = row.collapsed ? CornerRadii { 8, 8, 8, 8 } : CornerRadii { 8, 8, 0, 0 };
-    p.fillPath(roundedPath(QRectF(strip), radii), row.groupV2 ? s.groupCardV2 : s.groupCard);
+    texts.drawSurface(
+        p, rect, row.topMargin, row.groupV2 ? s.groupCardV2 : s.groupCard, s.groupBackground, radii);
     const QRect inner = strip.adjusted(s.paddingH, 0, -s.paddingH, 0);
     const double midY = strip.top() + strip.height() / 2.0;
+    const QColor card = row.groupV2 ? s.groupCardV2 : s.groupCard;
     const double totalW = drawRight(p, texts, Slot::GroupTotal, s.groupTotal.color, inner.right() + 1, midY,
-        row.groupTotal, std::max(0, inner.width() / 2));
+        row.groupTotal, std::max(0, inner.width() / 2), card);
     const int titleWidth = std::max(0, inner.width() - int(std::ceil(totalW)) - 8);
-    drawAt(p, texts, Slot::GroupTitle, s.groupTitle.color, inner.left(), midY, row.groupTitle, titleWidth);
+    drawAt(
+        p, texts, Slot::GroupTitle, s.groupTitle.color, inner.left(), midY, row.groupTitle, titleWidth, card);
 }
 
 // Draws the marks of a bill row from `x`; gives where they end.
 double drawMarks(QPainter &p, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts,
-    double x, double midY)
+    double x, double midY, const QColor &bg)
 {
     if (!row.flagLabel.isEmpty() && !row.flagInThirdLine)
         x += drawChip(p, texts, x, midY, row.flagLabel, s.hint, withAlpha(s.hint, 0.15)) + 2;
     if (!row.dateText.isEmpty())
-        x += drawAt(p, texts, Slot::Subtitle, s.smallBody, x, midY, row.dateText);
+        x += drawAt(p, texts, Slot::Subtitle, s.smallBody, x, midY, row.dateText, -1, bg);
     if (!row.imageUrl.isEmpty()) {
         drawThumb(p, s, row.imageUrl, x, midY, 12);
         x += 12 + 2;
@@ -425,23 +613,23 @@ double drawMarks(QPainter &p, const BillRowData &row, const BillRowStyle &s, Bil
 // The second-line text: the remark, or in remark-first form the category
 // title with its strike and not-synced mark.
 void drawSecondText(QPainter &p, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts,
-    double x, double midY, int width)
+    double x, double midY, int width, const QColor &bg)
 {
     if (row.subtitle.isEmpty() || width <= 0)
         return;
     if (!row.subtitleIsTitle) {
-        drawAt(p, texts, Slot::Subtitle, s.smallBody, x, midY, row.subtitle, width);
+        drawAt(p, texts, Slot::Subtitle, s.smallBody, x, midY, row.subtitle, width, bg);
         return;
     }
     const QString mark = row.notSynced ? S::bill_item_not_sync() : QString();
     const double markW = mark.isEmpty() ? 0 : textWidth(texts, Slot::Subtitle, mark) + kNotSyncedGap;
     const int titleW = std::max(0, width - int(std::ceil(markW)));
-    const double w = drawAt(p, texts, Slot::Subtitle, s.smallBody, x, midY, row.subtitle, titleW);
+    const double w = drawAt(p, texts, Slot::Subtitle, s.smallBody, x, midY, row.subtitle, titleW, bg);
     if (row.subtitleStruck)
         strike(p, s.smallBody, x, midY, w);
     if (!mark.isEmpty())
         drawAt(p, texts, Slot::Subtitle, s.error, x + w + kNotSyncedGap, midY, mark,
-            std::max(0, width - int(w + kNotSyncedGap)));
+            std::max(0, width - int(w + kNotSyncedGap)), bg);
 }
 
 // The width the second-line text takes whole, its not-synced mark with it.
@@ -476,7 +664,8 @@ void paintBill(
     const CornerRadii radii = row.border ? *row.border
         : row.lastInGroup                ? CornerRadii { 0, 0, 8, 8 }
                                          : CornerRadii {};
-    drawSurface(p, rect, row.background.value_or(s.background), s.groupBackground, radii);
+    const QColor surface = row.background.value_or(s.background);
+    drawSurface(p, texts, rect, surface, s.groupBackground, radii);
 
     const double width = rect.width();
     const int padV = paddingV(row, s) + (row.v2Style ? 2 : 0);
@@ -516,7 +705,8 @@ void paintBill(
     const int moneyMax = twoMoney && !marks ? int(std::clamp(width * 0.48, 120.0, 260.0))
                                             : int(std::clamp(width * 0.38, 96.0, 180.0));
     const QColor moneyColor = billRowMoneyColor(row.moneyType, s);
-    const double moneyW = drawRight(p, texts, Slot::Money, moneyColor, right, line1, row.moneyText, moneyMax);
+    const double moneyW
+        = drawRight(p, texts, Slot::Money, moneyColor, right, line1, row.moneyText, moneyMax, surface);
 
     // Title with the not-synced mark after it.
     const int titleRoom = std::max(0, int(std::floor(right - moneyW - 12 - textLeft)));
@@ -526,20 +716,21 @@ void paintBill(
     const int titleW = fitWidth(
         textWidth(texts, Slot::Title, row.title), right - moneyW - 12 - textLeft - std::ceil(markW));
     const QColor titleColor = row.titleDimmed ? s.smallBody : s.title.color;
-    const double drawnTitle = drawAt(p, texts, Slot::Title, titleColor, textLeft, line1, row.title, titleW);
+    const double drawnTitle
+        = drawAt(p, texts, Slot::Title, titleColor, textLeft, line1, row.title, titleW, surface);
     if (row.titleStruck)
         strike(p, s.strike, textLeft, line1, drawnTitle);
     if (!mark.isEmpty())
         drawAt(p, texts, Slot::Subtitle, s.error, textLeft + drawnTitle + kNotSyncedGap, line1, mark,
-            std::max(0, titleRoom - int(drawnTitle + kNotSyncedGap)));
+            std::max(0, titleRoom - int(drawnTitle + kNotSyncedGap)), surface);
 
     // Second row: marks and second-line text, the second money line at the right.
     if (second) {
-        double x = drawMarks(p, row, s, texts, textLeft, line2);
+        double x = drawMarks(p, row, s, texts, textLeft, line2, surface);
         const double room = right - x;
         const double subNatural = secondTextWidth(row, texts);
         if (twoMoney && !marks) {
-            drawRight(p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, moneyMax);
+            drawRight(p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, moneyMax, surface);
         } else if (twoMoney) {
             const double money2W = textWidth(texts, Slot::Caption, row.moneyText2);
             if (row.subtitle.isEmpty() || row.moneyText2.size() > 10) {
@@ -556,15 +747,17 @@ void paintBill(
                         subW = room / 2;
                 }
                 const int subRoom = fitWidth(subNatural, subW);
-                drawSecondText(p, row, s, texts, x, line2, subRoom);
+                drawSecondText(p, row, s, texts, x, line2, subRoom, surface);
                 const int moneyRoom = std::max(0, int(room - subRoom - (subRoom > 0 ? 8 : 0)));
-                drawRight(p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, moneyRoom);
+                drawRight(
+                    p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, moneyRoom, surface);
             } else {
-                drawSecondText(p, row, s, texts, x, line2, fitWidth(subNatural, room - money2W - 8));
-                drawRight(p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, int(room));
+                drawSecondText(p, row, s, texts, x, line2, fitWidth(subNatural, room - money2W - 8), surface);
+                drawRight(
+                    p, texts, Slot::Caption, s.smallBody, right, line2, row.moneyText2, int(room), surface);
             }
         } else {
-            drawSecondText(p, row, s, texts, x, line2, fitWidth(subNatural, room));
+            drawSecondText(p, row, s, texts, x, line2, fitWidth(subNatural, room), surface);
         }
     }
     if (hasThirdLine(row))
@@ -625,7 +818,7 @@ void paintPlanRow(
 void paintImportRow(
     QPainter &p, const QRect &rect, const BillRowData &row, const BillRowStyle &s, BillRowTextCache &texts)
 {
-    drawSurface(p, rect, s.background, s.groupBackground, row.border.value_or(CornerRadii {}));
+    drawSurface(p, texts, rect, s.background, s.groupBackground, row.border.value_or(CornerRadii {}));
     const int pad = row.compact ? 8 : 12;
     const double left = rect.left() + s.paddingH;
     const double right = rect.right() + 1 - s.paddingH;

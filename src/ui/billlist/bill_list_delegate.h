@@ -63,10 +63,38 @@ public:
     // On by default; off draws amounts laid out like every other text.
     void setAmountGlyphs(bool on) { _amountGlyphs = on; }
 
-    void clear() { _texts.clear(); }
+    // Draws `st`, laid out in `slot`, with its top left at `topLeft` in
+    // `pen`, where the painter's device shows `background` all around it
+    // (invalid: not known). A text drawn a second time on the same
+    // background, colour and sub-pixel place comes from a kept image of its
+    // pixels: blending glyphs costs far more than copying them. Pixels come
+    // out as the painter would draw them; where a copy could differ (a
+    // translucent background, a rotated or fractional transform, a device
+    // that is not an image) the text is drawn.
+    void draw(QPainter &p, Slot slot, const QStaticText &st, const QPointF &topLeft, const QColor &pen,
+        const QColor &background);
+    // `outside` over `rect`, and `fill` over it from `top` down with round
+    // `radii`. Rasterising the corners on every row cost as much as the
+    // rest of a header: where a copy equals a paint, the surface comes from
+    // a kept image of it (rows share a few shapes and colours).
+    void drawSurface(QPainter &p, const QRect &rect, int top, const QColor &fill, const QColor &outside,
+        const CornerRadii &radii);
+    // On by default; off paints every text and surface.
+    void setPixelCopies(bool on) { _inkOn = on; }
+
+    void clear()
+    {
+        _texts.clear();
+        clearInk();
+    }
     int size() const { return int(_texts.size()); }
     // How many texts were laid out since the last clear.
     int layoutCount() const { return _layouts; }
+    // How many texts were drawn from kept images, and made into them, ever;
+    // how many surfaces were copies.
+    int inkCopyCount() const { return _inkCopies; }
+    int inkRenderCount() const { return _inkRenders; }
+    int surfaceCopyCount() const { return _surfaceCopies; }
 
 private:
     struct Key {
@@ -94,6 +122,52 @@ private:
     };
     std::array<AmountFont, SlotCount> _amountFonts {};
     bool _amountGlyphs = true;
+
+    // Texts as painted, keyed by everything their pixels depend on.
+    struct InkKey {
+        QString text;
+        int slot;
+        QRgb pen;
+        QRgb background;
+        qint64 fx, fy; // the place's fraction of a device pixel, in 1/4096
+        qreal scale;
+        int format;
+        int hints;
+        bool operator==(const InkKey &) const = default;
+    };
+    friend size_t qHash(const InkKey &k, size_t seed)
+    {
+        return qHashMulti(seed, k.text, k.slot, k.pen, k.background, k.fx, k.fy, k.scale, k.format, k.hints);
+    }
+    struct Ink {
+        QImage image; // null: the text leaves no mark
+        QPoint offset; // of its top left from the place's whole device pixel
+    };
+    void clearInk();
+    QHash<InkKey, Ink> _ink;
+    QSet<size_t> _inkSeen; // texts drawn once: a second draw keeps them
+    qsizetype _inkBytes = 0;
+    QImage _inkScratch;
+    bool _inkOn = true;
+    int _inkCopies = 0;
+    int _inkRenders = 0;
+
+    struct SurfaceKey {
+        QSize size; // device pixels
+        int top;
+        CornerRadii radii;
+        QRgb fill, outside;
+        qreal scale;
+        int format, hints;
+        bool operator==(const SurfaceKey &) const = default;
+    };
+    friend size_t qHash(const SurfaceKey &k, size_t seed)
+    {
+        return qHashMulti(seed, k.size.width(), k.size.height(), k.top, k.radii.topLeft, k.radii.topRight,
+            k.radii.bottomLeft, k.radii.bottomRight, k.fill, k.outside, k.scale, k.format, k.hints);
+    }
+    QHash<SurfaceKey, QImage> _surfaces;
+    int _surfaceCopies = 0;
 };
 
 // Sizes and colours of bill rows, resolved against one theme.

@@ -98,6 +98,11 @@ bool windowTextMatchesImages(const QFont &font)
 }
 } // namespace bill_row_images
 
+bool billRowWindowTextMatchesImages(const QFont &font)
+{
+    return bill_row_images::windowTextMatchesImages(font);
+}
+
 void BillRowImageCache::clear()
 {
     _lru.clear();

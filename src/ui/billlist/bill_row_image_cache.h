@@ -14,6 +14,11 @@
 
 class BillRowTextCache;
 struct BillRowStyle;
+class QFont;
+
+// Whether text painted on a window comes out as it does on an image (a
+// platform may give windows subpixel glyphs). Asked once per process.
+bool billRowWindowTextMatchesImages(const QFont &font);
 
 // Bill rows as they were painted, kept for the next paint of the same row:
 // a scrolling list repaints every row on screen each frame, and a repaint

@@ -622,3 +622,113 @@ TEST(BillListDelegateTest, TheTypeDotIsDrawnInItsTypesColour)
     }
     ThemeState::instance().setThemeId(kThemeIdLight);
 }
+
+// Texts and round surfaces drawn from kept pixels look exactly like those
+// painted, on both kinds of window image and at both pixel ratios, in
+// either theme, at a width that cuts texts short. One cache lives through
+// every case, so what it kept for one (the light colours, the wider texts,
+// the other ratio, the old language's mark, the rows before a change) must
+// never show in the next.
+TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedOnes)
+{
+    TextStateGuard language;
+    S::load(AppLocale::of("en", QStringLiteral("US")));
+    RecordServices::instance().text = [](const QString &key) { return key; };
+    // Titles, marks and dates that repeat from row to row, remarks that cut
+    // short, a transfer's account line, bills to be synchronised.
+    QList<Bill> bills;
+    for (int i = 0; i < 24; ++i) {
+        Bill b
+            = bill(100 + i, i % 5 == 0 ? Bill::Income : Bill::Spend, 1 + i * 13.37, at(1 + i / 6, 8 + i % 6),
+                i % 3 ? QStringLiteral("和同事吃午饭 lunch with a long tail %1").arg(i % 4) : QString());
+        if (i % 7 == 0)
+            b.status = Bill::StatusChanged;
+        if (i % 8 == 3) {
+            b.type = Bill::Transfer;
+            b.fromid = 1;
+            b.targetid = 2;
+            b.fromact = QStringLiteral("招商银行");
+            b.targetact = QStringLiteral("支付宝");
+        }
+        bills << b;
+    }
+    auto m = std::make_unique<BillListModel>(std::make_unique<RangeBillListDay>(false));
+    std::vector<BillRowData> rows;
+    auto takeRows = [&] {
+        m->refresh(bills);
+        rows.clear();
+        for (int r = 0; r < m->rowCount(); ++r)
+            rows.push_back(m->rowData(r));
+        // The same titles in the dimmed colour of a refund.
+        for (int r = 1; r < 4; ++r) {
+            rows.push_back(m->rowData(r));
+            rows.back().titleDimmed = true;
+        }
+    };
+    takeRows();
+    // Every row painted on `target`, twice from the top at two heights, so
+    // the second pass copies and texts fall on other fractions of a pixel.
+    auto paint = [&](BillRowTextCache &texts, int width, QImage::Format format, qreal dpr) {
+        const BillRowStyle style = billRowStyle(currentTheme());
+        int height = 0;
+        for (const BillRowData &row : rows)
+            height += billRowHeight(row, style);
+        QImage img(QSize(width, 2 * height + 1) * dpr, format);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::magenta);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (const int top : { 0, height + 1 }) {
+            int y = top;
+            for (const BillRowData &row : rows) {
+                const int h = billRowHeight(row, style);
+                paintBillRow(p, QRect(0, y, width, h), row, style, texts);
+                y += h;
+            }
+        }
+        return img;
+    };
+    BillRowTextCache kept;
+    struct Case {
+        QString theme;
+        int width;
+        QImage::Format format;
+        qreal dpr;
+    };
+    const std::vector<Case> cases {
+        { kThemeIdLight, 360, QImage::Format_ARGB32_Premultiplied, 1 },
+        { kThemeIdLight, 150, QImage::Format_ARGB32_Premultiplied, 1 },
+        { kThemeIdDark, 150, QImage::Format_RGB32, 1 },
+        { kThemeIdDark, 360, QImage::Format_RGB32, 2 },
+        { kThemeIdLight, 360, QImage::Format_ARGB32_Premultiplied, 2 },
+        { kThemeIdLight, 361, QImage::Format_ARGB32_Premultiplied, 1.5 },
+    };
+    for (const Case &c : cases) {
+        ThemeState::instance().setThemeId(c.theme);
+        const int copies = kept.inkCopyCount();
+        const int surfaces = kept.surfaceCopyCount();
+        const QImage copied = paint(kept, c.width, c.format, c.dpr);
+        BillRowTextCache painted;
+        painted.setPixelCopies(false);
+        const QImage reference = paint(painted, c.width, c.format, c.dpr);
+        const std::string what
+            = c.theme.toStdString() + " " + std::to_string(c.width) + " at " + std::to_string(c.dpr);
+        EXPECT_EQ(copied, reference) << what;
+        if (c.dpr == std::round(c.dpr)) {
+            EXPECT_GT(kept.inkCopyCount(), copies) << what << ": no text came from kept pixels";
+            EXPECT_GT(kept.surfaceCopyCount(), surfaces) << what << ": no surface came from kept pixels";
+        }
+        EXPECT_EQ(painted.inkCopyCount() + painted.surfaceCopyCount(), 0);
+    }
+    // A change of language and of the rows themselves.
+    ThemeState::instance().setThemeId(kThemeIdLight);
+    paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1);
+    S::load(AppLocale::of("zh", QStringLiteral("CN")));
+    bills[1].remark = QStringLiteral("改过的备注");
+    bills[2].money = 77.7;
+    takeRows();
+    BillRowTextCache painted;
+    painted.setPixelCopies(false);
+    EXPECT_EQ(paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1),
+        paint(painted, 360, QImage::Format_ARGB32_Premultiplied, 1));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "book/book_manager.h"
+#include "core/async/fire_and_forget.h"
 #include "core/database/database.h"
 #include "core/kv/kv.h"
 #include "core/snyc/data_syncer_v2.h"
@@ -31,6 +32,7 @@ protected:
         clock = std::make_unique<ScopedManualClock>(kStart);
         uid = signIn();
         BookManager::resetForTest();
+        tasksBefore = FireAndForget::running();
     }
 
     void TearDown() override
@@ -39,6 +41,10 @@ protected:
         // its server and database are still here; its late reply would find
         // them gone.
         pumpUntil([] { return !DataSyncerV2::instance().isRunning(); }, 5000);
+        // So do the tasks it left running (a list saved after its page
+        // closed): finishing later, they would write into the next test's
+        // settings and database.
+        pumpUntil([this] { return FireAndForget::running() <= tasksBefore; }, 3000);
         BookManager::resetForTest();
         clock.reset();
         scope.reset();
@@ -76,6 +82,7 @@ protected:
     bool syncForced() const { return !server.requestsTo("/syncv2/pull").isEmpty(); }
 
     QTemporaryDir dir;
+    int tasksBefore = 0;
     std::unique_ptr<DBProvider> db;
     std::unique_ptr<DBProvider::Scope> scope;
     std::unique_ptr<ScopedManualClock> clock;

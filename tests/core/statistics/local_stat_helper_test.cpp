@@ -684,24 +684,28 @@ TEST_F(LocalStatFiguresTest, TheReadOfPlainRowsGivesTheFiguresOfTheWholeBillsUnd
     const struct : Narrowing {
         std::function<bool(const Bill &)> keep;
     } cases[] = {
-        { "a month by day", { book() }, march, nullptr, std::nullopt, std::nullopt, std::nullopt, all },
-        { "a year by month", { book() }, DateFilter::newYearFilter(2024), nullptr, std::nullopt, std::nullopt,
-            std::nullopt, all },
-        { "days over a month's end", { book() }, days, nullptr, std::nullopt, std::nullopt, std::nullopt,
+        { { "a month by day", { book() }, march, nullptr, std::nullopt, std::nullopt, std::nullopt }, all },
+        { { "a year by month", { book() }, DateFilter::newYearFilter(2024), nullptr, std::nullopt,
+              std::nullopt, std::nullopt },
             all },
-        { "two books", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt, std::nullopt, all },
-        { "one member", { book(), book(2) }, march, &them, std::nullopt, std::nullopt, std::nullopt,
+        { { "days over a month's end", { book() }, days, nullptr, std::nullopt, std::nullopt, std::nullopt },
+            all },
+        { { "two books", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt, std::nullopt },
+            all },
+        { { "one member", { book(), book(2) }, march, &them, std::nullopt, std::nullopt, std::nullopt },
             [](const Bill &b) { return b.userid == QLatin1String(kOther); } },
-        { "dollars", { book(), book(2) }, march, nullptr, QStringLiteral("USD"), std::nullopt, std::nullopt,
+        { { "dollars", { book(), book(2) }, march, nullptr, QStringLiteral("USD"), std::nullopt,
+              std::nullopt },
             all },
-        { "the base currency named", { book() }, march, nullptr, QStringLiteral("CNY"), std::nullopt,
-            std::nullopt, all },
-        { "a tag", { book() }, march, nullptr, std::nullopt, TagsFilter(false, { tagT1() }), std::nullopt,
+        { { "the base currency named", { book() }, march, nullptr, QStringLiteral("CNY"), std::nullopt,
+              std::nullopt },
+            all },
+        { { "a tag", { book() }, march, nullptr, std::nullopt, TagsFilter(false, { tagT1() }), std::nullopt },
             [](const Bill &b) {
                 return b.extra && b.extra->tagIDs && b.extra->tagIDs->contains(QStringLiteral("t1"));
             } },
-        { "two categories", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt,
-            CategoriesFilter({ categoryOf(100), categoryOf(501) }),
+        { { "two categories", { book(), book(2) }, march, nullptr, std::nullopt, std::nullopt,
+              CategoriesFilter({ categoryOf(100), categoryOf(501) }) },
             [](const Bill &b) { return b.cateid == 100 || b.cateid == 501; } },
     };
     for (const auto &c : cases) {

@@ -349,41 +349,47 @@ TEST_F(NavigatorTest, WidgetsFindTheirNavigator)
 
 TEST_F(NavigatorTest, ANewLanguageBuildsTheTablesOpenRoutesAgainInPlace)
 {
+    // Named once: clang 14 crashes generating code for a consteval-built
+    // name passed straight into a call here.
+    static constexpr RouteName kPage { "test_language_page" };
+    static constexpr RouteName kForm { "test_language_form" };
+    static constexpr RouteName kSheet { "test_language_sheet" };
+    static constexpr RouteName kSelf { "test_language_self" };
     // Each build of a route counts, so a rebuilt page is told from the old one.
     int builds = 0;
-    NamedRoutes::define(RouteName { "test_language_page" }, [&builds](const QVariantMap &args) {
+    NamedRoutes::define(kPage, [&builds](const QVariantMap &args) {
         auto *page = panel(QStringLiteral("language_page_%1").arg(++builds));
         page->setProperty("arg", args.value(QStringLiteral("arg")));
         return pageRoute(QStringLiteral("test_language_page"), page);
     });
-    NamedRoutes::define(RouteName { "test_language_form" }, [](const QVariantMap &) {
+    NamedRoutes::define(kForm, [](const QVariantMap &) {
         auto *form = panel(QStringLiteral("language_form"));
         (new QVBoxLayout(form))->addWidget(new QLineEdit(form));
         return pageRoute(QStringLiteral("test_language_form"), form);
     });
     static int sheetBuilds = 0;
     sheetBuilds = 0;
-    NamedRoutes::define(RouteName { "test_language_sheet" }, [](const QVariantMap &) {
+    NamedRoutes::define(kSheet, [](const QVariantMap &) {
         auto *route = new Route(RouteKind::Sheet, QStringLiteral("test_language_sheet"), panel("sheet"));
         route->setWillPop([] { return false; });
         route->setScrimLabel(QStringLiteral("label %1").arg(++sheetBuilds));
         return route;
     });
-    NamedRoutes::define(RouteName { "test_language_self" }, [](const QVariantMap &) {
+    NamedRoutes::define(kSelf, [](const QVariantMap &) {
         auto *page = panel(QStringLiteral("language_self"));
         setFollowsLanguageItself(page);
         return pageRoute(QStringLiteral("test_language_self"), page);
     });
 
-    QPointer<Route> page = NamedRoutes::push(RouteName { "test_language_page" }, { { "arg", 7 } }, nav);
-    QPointer<Route> typed = NamedRoutes::push(RouteName { "test_language_form" }, {}, nav);
-    QPointer<Route> untyped = NamedRoutes::push(RouteName { "test_language_form" }, {}, nav);
+    QPointer<Route> page = NamedRoutes::push(kPage, { { "arg", 7 } }, nav);
+    QPointer<Route> typed = NamedRoutes::push(kForm, {}, nav);
+    QPointer<Route> untyped = NamedRoutes::push(kForm, {}, nav);
     // Text a formatter put back (no longer "modified") still counts as typed.
-    QPointer<Route> rewritten = NamedRoutes::push(RouteName { "test_language_form" }, {}, nav);
+    QPointer<Route> rewritten = NamedRoutes::push(kForm, {}, nav);
     rewritten->content()->findChild<QLineEdit *>()->setText(QStringLiteral("7"));
-    QPointer<Route> self = NamedRoutes::push(RouteName { "test_language_self" }, {}, nav);
+    QPointer<Route> self = NamedRoutes::push(kSelf, {}, nav);
     Route *plain = nav->pushPage(panel("plain"), "plain");
-    QPointer<Route> sheet = NamedRoutes::build(RouteName { "test_language_sheet" });
+    QPointer<Route> sheet = NamedRoutes::build(kSheet);
     QVariant sheetResult = QStringLiteral("unset");
     auto waiter
         = [](Navigator *n, Route *r, QVariant *out) -> QCoro::Task<> { *out = co_await n->pushForResult(r); };

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QUuid>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 

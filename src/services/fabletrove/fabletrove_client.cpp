@@ -22,7 +22,7 @@
 #include <QNetworkRequest>
 #include <QSysInfo>
 #include <QUrl>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>

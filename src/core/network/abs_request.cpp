@@ -417,10 +417,15 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
     // The envelope.
     const QByteArray replyBody = reply->readAll();
     Json envelope;
-    if (replyBody.size() > kParseOnWorkerBytes)
-        envelope = co_await QtConcurrent::run([replyBody] { return parseJsonOrDiscarded(replyBody); });
-    else
+    if (replyBody.size() > kParseOnWorkerBytes) {
+        // Named, not a temporary of the awaited expression: GCC 12 destroyed
+        // the lambda of `co_await QtConcurrent::run([replyBody] {...})` twice,
+        // releasing the body's bytes under `replyBody` (a use after free).
+        QFuture<Json> parsing = QtConcurrent::run([replyBody] { return parseJsonOrDiscarded(replyBody); });
+        envelope = co_await parsing;
+    } else {
         envelope = parseJsonOrDiscarded(replyBody);
+    }
     if (envelope.is_discarded()) {
         reportFormatFailure(request, QStringLiteral("reply is not JSON or nests too deep"));
         co_return ApiReply {};

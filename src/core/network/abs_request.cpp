@@ -1,6 +1,7 @@
 #include "core/network/abs_request.h"
 #include "core/network/reply_ptr.h"
 #include "core/network/request_scope.h"
+#include "core/network/requests_in_flight.h"
 #include "utils/logger/logger.h"
 
 #include "common/deploy/security.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <memory>
 
 // ---- encoding ------------------------------------------------------------
@@ -237,9 +239,27 @@ void AbsRequest::reportFormatFailure(const AbsRequest &request, const QString &r
 
 // ---- exchange ------------------------------------------------------------
 
+namespace {
+std::atomic<int> g_inFlight = 0;
+
+// Counts an exchange from its start to its end, however it ends.
+struct InFlight {
+    InFlight() { ++g_inFlight; }
+    ~InFlight() { --g_inFlight; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
+} // namespace
+
+int requestsInFlight()
+{
+    return g_inFlight;
+}
+
 QCoro::Task<ApiReply> AbsRequest::exchange(
     AbsRequest request, std::optional<QString> dataKey, int timeOutInSec)
 {
+    const InFlight counted;
     // Taken before the first suspension: the owner's scope is current only
     // while the request is being posted.
     const std::shared_ptr<RequestScope::State> scope = RequestScope::current();
@@ -397,10 +417,15 @@ QCoro::Task<ApiReply> AbsRequest::exchange(
     // The envelope.
     const QByteArray replyBody = reply->readAll();
     Json envelope;
-    if (replyBody.size() > kParseOnWorkerBytes)
-        envelope = co_await QtConcurrent::run([replyBody] { return parseJsonOrDiscarded(replyBody); });
-    else
+    if (replyBody.size() > kParseOnWorkerBytes) {
+        // Named, not a temporary of the awaited expression: GCC 12 destroyed
+        // the lambda of `co_await QtConcurrent::run([replyBody] {...})` twice,
+        // releasing the body's bytes under `replyBody` (a use after free).
+        QFuture<Json> parsing = QtConcurrent::run([replyBody] { return parseJsonOrDiscarded(replyBody); });
+        envelope = co_await parsing;
+    } else {
         envelope = parseJsonOrDiscarded(replyBody);
+    }
     if (envelope.is_discarded()) {
         reportFormatFailure(request, QStringLiteral("reply is not JSON or nests too deep"));
         co_return ApiReply {};

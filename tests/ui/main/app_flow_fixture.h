@@ -13,6 +13,7 @@
 #include "core/home_page/weekly_entry_stat_notifier.h"
 #include "core/homeactive/home_activity_provider.h"
 #include "core/l10n/app_locale.h"
+#include "core/network/requests_in_flight.h"
 #include "core/notice/change_log_rows.h"
 #include "core/platform/deviceinfo/device_info_compat.h"
 #include "core/routes/route_names.h"
@@ -65,6 +66,18 @@ protected:
     {
         window.reset();
         pumpEvents(20);
+        // Work still out (the start's background requests belong to no page)
+        // ends here, under this test's session. A reply read in the next
+        // test's set-up applied this test's user record there, to the same
+        // user id but without its token: that test started signed out.
+        // The no-op on the database thread comes back after every job queued
+        // before it, and what those jobs resume may post again.
+        for (int round = 0; round < 5; ++round) {
+            pumpUntil([] { return requestsInFlight() == 0; });
+            awaitTask(DBProvider::db().run<void>([](SqlConnection &) {}));
+            if (requestsInFlight() == 0)
+                break;
+        }
         DataSyncerV2::instance().interrupt();
         AccountManager::resetForTest();
         BookManager::resetForTest();

@@ -1,6 +1,7 @@
 // The record of each user's default book -1 and its schema step.
 #include "modules/default_book.h"
 
+#include "common/rules/default_book_name.h"
 #include "modules/account_hooks.h"
 #include "store/migrations.h"
 #include "store/store.h"
@@ -70,13 +71,9 @@ Json view(Sql &db, const QString &userId)
 
 QVariant chosenName(const QString &name)
 {
-    // The default name in each of the app's languages.
-    static const QStringList defaults { QStringLiteral("初始账本"), QStringLiteral("初始帳本"),
-        QStringLiteral("Initial Book") };
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || defaults.contains(trimmed))
+    if (DefaultBookName::isUnchosen(name))
         return QVariant();
-    return trimmed;
+    return name.trimmed();
 }
 
 void update(Sql &db, const QString &userId, const QVariant &name, const QVariant &cover)

@@ -3,6 +3,7 @@
 #include "bean/resource_hosts.h"
 #include "common/json/json_field.h"
 #include "common/records/record_services.h"
+#include "common/rules/default_book_name.h"
 #include "generated/l10n/s/book.h"
 #include "responsive/responsive.h"
 
@@ -73,7 +74,8 @@ Json Book::toJson() const
     j["bookid"] = bookId;
     j["userid"] = toStd(userid);
     // The default book's own name is kept as none, so it follows the language.
-    j["name"] = bookId == -1 && name == S::book_default_name() ? Json(nullptr) : jsonOf(name);
+    j["name"] = bookId == -1 && DefaultBookName::isUnchosen(name.value_or(QString())) ? Json(nullptr)
+                                                                                      : jsonOf(name);
     j["cover"] = jsonOf(cover);
     j["createtime"] = createtimeInSec;
     j["sort"] = jsonOf(sort);

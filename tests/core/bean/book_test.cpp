@@ -1,5 +1,6 @@
 #include "bean/book.h"
 #include "common/json/json_field.h"
+#include "common/rules/default_book_name.h"
 #include "support/json_text.h"
 
 #include "bean/resource_hosts.h"
@@ -184,6 +185,18 @@ TEST_F(BookTest, TheDefaultBooksOwnNameFollowsTheLanguage)
     const auto other = Book::fromJson(j(R"({"bookid":5,"userid":"u1","name":null})"));
     EXPECT_FALSE(other->name);
     EXPECT_FALSE(other->cover);
+
+    // The default name of every language is no name of hers, here and on
+    // the server alike: one shown in Chinese and saved after a switch to
+    // English stays unnamed.
+    for (const auto &[language, region] :
+        { std::pair { "zh", "CN" }, { "zh", "TW" }, { "zh", "HK" }, { "en", "US" } }) {
+        S::load(AppLocale::of(language, QString::fromLatin1(region)));
+        EXPECT_TRUE(DefaultBookName::isUnchosen(S::book_default_name())) << language << "_" << region;
+    }
+    Book shownInChinese = *named;
+    shownInChinese.name = QStringLiteral("初始账本");
+    EXPECT_TRUE(shownInChinese.toJson()["name"].is_null());
 }
 
 TEST_F(BookTest, CoverRatioByColumnsAndOrientation)

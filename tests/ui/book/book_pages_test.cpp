@@ -246,6 +246,28 @@ TEST_F(BookPagesTest, TheFormRefusesBadNamesAndSendsTheChosenMonthStart)
     EXPECT_FALSE(sent.contains("bookid"));
 }
 
+// The server took the edit: it is stored here too, though the form was
+// closed before the reply came.
+TEST_F(BookPagesTest, AnEditTheServerTookIsStoredThoughItsFormClosedFirst)
+{
+    const Book old = mirrored(QStringLiteral("Old"));
+    auto *form = page<BookSubmitPage>(
+        Routes::kBookSubmit, { { QStringLiteral("editBook"), QVariant::fromValue(old) } });
+    ASSERT_TRUE(form);
+    form->nameController()->setText(QStringLiteral("Renamed"));
+    server.setFault("/book/submit", PeerFault::Delay, 1, 300);
+    auto saving = form->_onSave();
+    QPointer<BookSubmitPage> open = form;
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return !open; }));
+    awaitTask(std::move(saving));
+    EXPECT_EQ(server.requestsTo("/book/submit").size(), 1);
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<Book> here = awaitTask(BookDao().findByUserAndId(old.bookId, uid));
+        return here && here->name == QStringLiteral("Renamed");
+    }));
+}
+
 TEST_F(BookPagesTest, TheDetailsShowWhatAMemberMayDo)
 {
     const QString owner

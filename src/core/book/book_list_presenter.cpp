@@ -148,8 +148,9 @@ QCoro::Task<Result<QList<Book>>> BookListPresenterImpl::_loadFromAPI(int filter,
         _report(load, filter, std::nullopt, true);
         co_return result;
     }
-    // A newer load answers for the view and the table.
-    if (_superseded(load))
+    // A newer load answers for the view and the table; a list asked for
+    // another account must not replace this one's rows nor mark them fresh.
+    if (_superseded(load) || loginUserId() != uid)
         co_return Failure { Failure::Kind::Cancelled, std::nullopt, QString() };
     QList<Book> list = std::move(result).value();
     Done saved = co_await saveNewBookList(list, filter);

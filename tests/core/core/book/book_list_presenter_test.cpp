@@ -229,6 +229,26 @@ TEST_F(BookListPresenterTest, OnlyTheLatestOfOverlappingLoadsIsShownAndStored)
     EXPECT_EQ(localIds(), QList<qint64> { 3 });
 }
 
+TEST_F(BookListPresenterTest, AListArrivingAfterTheAccountChangedLeavesTheNewAccountsRows)
+{
+    serverHas({ book(1), book(2) });
+    BookListPresenterImpl presenter(&view);
+    server.setFault("/book/list", PeerFault::Delay, 1, 400);
+    auto slow = presenter.refresh(BookVisibility::kVisible, true);
+    pumpUntil([this] { return !server.requestsTo("/book/list").isEmpty(); }, 5000);
+    // Another account signs in on this device while the first one's list is
+    // on its way; its own book is already stored.
+    const QString other = signIn(QStringLiteral("bo@example.com"));
+    Json own = book(7);
+    own["userid"] = toStd(other);
+    putRow(QStringLiteral("user_book2"), own);
+    awaitTask(std::move(slow));
+
+    EXPECT_EQ(localIds(), QList<qint64> { 7 });
+    EXPECT_FALSE(stamped(BookVisibility::kVisible));
+    EXPECT_TRUE(view.reports.empty());
+}
+
 TEST_F(BookListPresenterTest, SignedOutReadsOnlyLocalRows)
 {
     signOutLocally();

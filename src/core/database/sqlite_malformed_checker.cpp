@@ -104,7 +104,9 @@ QCoro::Task<bool> SqliteMalformedChecker::checkDBMalformed()
         // Seconds on a large file: read on a connection of its own, off the
         // database thread, so the pages' own reads and writes do not wait.
         const QString path = co_await DBProvider::db().getDataBaseFile();
-        const bool damaged = co_await QtConcurrent::run(&SqliteMalformedChecker::quickCheckFile, path);
+        // Named: GCC 12 destroys temporaries of an awaited expression twice.
+        QFuture<bool> checking = QtConcurrent::run(&SqliteMalformedChecker::quickCheckFile, path);
+        const bool damaged = co_await checking;
         if (damaged)
             qWarning().noquote() << "数据库损坏: quick_check";
         co_return damaged;

@@ -299,15 +299,19 @@ QCoro::Task<std::optional<DownloadedBillImage>> BillImageDownloadHelper::downloa
     if (auto known = store->find(url))
         co_return known;
     const QString cacheFile = QDir(exportCacheDirectory()).filePath(exportCacheFileName(url));
-    std::optional<DownloadedBillImage> image = co_await QtConcurrent::run(
+    // The futures are named: GCC 12 destroys temporaries of an awaited
+    // expression twice.
+    QFuture<std::optional<DownloadedBillImage>> staging = QtConcurrent::run(
         stageFromCache, url, cacheFile, store->nextFile(QStringLiteral("img")), Clock::instance().nowMs());
+    std::optional<DownloadedBillImage> image = co_await staging;
     if (!image) {
         std::optional<QByteArray> bytes = co_await fetch(url);
         if (!bytes)
             co_return std::nullopt;
         // The staged name is chosen here, on the loop, so two fetches never share one.
-        image = co_await QtConcurrent::run(
+        QFuture<std::optional<DownloadedBillImage>> storing = QtConcurrent::run(
             stageFetched, url, std::move(*bytes), cacheFile, store->nextFile(QStringLiteral("img")));
+        image = co_await storing;
     }
     if (image)
         store->insert(*image);

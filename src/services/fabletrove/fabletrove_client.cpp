@@ -500,7 +500,9 @@ QCoro::Task<QString> FableTroveClient::uploadPublicFile(QString filePath)
 
     QString chosen = filePath;
     if (isImagePath(filePath)) {
-        const QString compressed = co_await QtConcurrent::run(compressImage, filePath);
+        // Named: GCC 12 destroys temporaries of an awaited expression twice.
+        QFuture<QString> compressing = QtConcurrent::run(compressImage, filePath);
+        const QString compressed = co_await compressing;
         if (!compressed.isEmpty())
             chosen = compressed;
     }

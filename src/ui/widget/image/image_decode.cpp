@@ -45,14 +45,17 @@ QCoro::Task<QImage> decodeImageFile(QString path, int targetWidth)
 {
     if (path.isEmpty())
         co_return QImage();
-    co_return co_await QtConcurrent::run(decodeFile, path, targetWidth);
+    // Named: GCC 12 destroys temporaries of an awaited expression twice.
+    QFuture<QImage> decoding = QtConcurrent::run(decodeFile, path, targetWidth);
+    co_return co_await decoding;
 }
 
 QCoro::Task<QImage> decodeImageBytes(QByteArray bytes, int targetWidth)
 {
     if (bytes.isEmpty())
         co_return QImage();
-    co_return co_await QtConcurrent::run(decodeBytes, bytes, targetWidth);
+    QFuture<QImage> decoding = QtConcurrent::run(decodeBytes, bytes, targetWidth);
+    co_return co_await decoding;
 }
 
 std::optional<QImage> decodeSmallImageNow(const QByteArray &bytes)

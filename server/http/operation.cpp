@@ -3,6 +3,8 @@
 #include "app/server.h"
 #include "util/server_log.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <vector>
 
@@ -103,6 +105,19 @@ QByteArray Call::header(const char *name) const
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
             return h.second;
     return {};
+}
+
+QString Call::origin() const
+{
+    if (!ctx.config.publicUrl.isEmpty())
+        return ctx.publicUrl;
+    const QString host = QString::fromLatin1(header("Host"));
+    static const QRegularExpression plain(QStringLiteral(
+        R"(^[A-Za-z0-9.\-]{1,253}(?::[0-9]{1,5})?$|^\[[0-9A-Fa-f:.]{2,45}\](?::[0-9]{1,5})?$)"));
+    if (plain.match(host).hasMatch())
+        return QStringLiteral("%1://%2").arg(
+            ctx.config.tls() ? QStringLiteral("https") : QStringLiteral("http"), host);
+    return ctx.publicUrl;
 }
 
 void OperationTable::add(const QString &path, Access access, Store::Kind kind, Handler handler)

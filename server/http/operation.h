@@ -76,6 +76,12 @@ struct Call {
     QString field(const char *name) const;
     bool has(const char *name) const;
     QByteArray header(const char *name) const;
+    // The address the asking client reaches this server at ("http://host:port",
+    // no slash at the end): the configured public address, else the host the
+    // request was sent to (each client is answered with the address it used,
+    // so a second machine of a household gets one it can reach), else the
+    // listen address.
+    QString origin() const;
     Sql &db() const { return *sql; }
     // For operations that run their own transactions: `body` in one, with
     // db() reaching it meanwhile.

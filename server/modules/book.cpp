@@ -109,6 +109,26 @@ bool coverAcceptable(const Json &cover)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// A cover on the address the client reached this server at is kept as its
+// key: the app joins a bare key to the address its own machine reaches the
+// server at, where a whole address would send every other machine of a
+// household to the host of the one that chose it. The image style after
+// "!" goes with the address: the app adds its own to a key.
+Json storedCover(const Call &c, const Json &cover)
+{
+    if (!cover.is_string())
+        return cover;
+    const QString text = fromStd(cover.get<std::string>());
+    const QString origin = c.origin() + QLatin1Char('/');
+    if (!text.startsWith(origin, Qt::CaseInsensitive))
+        return cover;
+    const QString key = text.mid(origin.size()).section(QLatin1Char('!'), 0, 0);
+    if (key.isEmpty() || key.startsWith(QLatin1Char('/')) || key.contains(QLatin1Char('?'))
+        || key.contains(QLatin1Char('#')) || key.startsWith(QLatin1Char('-')))
+        return cover;
+    return toStd(key);
+}
+
 // The user's books in their own order, the default book among them.
 Json bookList(Sql &db, const QString &userId, const QString &t)
 {
@@ -180,9 +200,9 @@ Reply submit(Call &c)
     if (!v.is_object() || !v.contains("name") || !v["name"].is_string()
         || v["name"].get<std::string>().empty() || v["name"].get<std::string>().size() > 200)
         return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
-    const Json cover = v.value("cover", Json());
-    if (!coverAcceptable(cover) || !rangeAcceptable(v.value("range", Json())))
+    if (!coverAcceptable(v.value("cover", Json())) || !rangeAcceptable(v.value("range", Json())))
         return fail(ErrorCode::kBadRequest, QStringLiteral("参数错误"));
+    const Json cover = storedCover(c, v.value("cover", Json()));
     const QVariant config = configOf(v.value("range", Json()));
     const qint64 now = shelfNowSeconds(c);
     if (v.contains("bookid")) {

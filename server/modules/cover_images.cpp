@@ -180,23 +180,6 @@ QByteArray picture(const QString &name, int n, QByteArray (*draw)(int))
     return *it;
 }
 
-// The address the asking client reaches this server at: the configured
-// public address, else the host the request was sent to (each client is
-// answered with the address it used, so a second machine of a household
-// gets one it can reach), else the listen address.
-QString originOf(const Call &c)
-{
-    if (!c.ctx.config.publicUrl.isEmpty())
-        return c.ctx.publicUrl;
-    const QString host = QString::fromLatin1(c.header("Host"));
-    static const QRegularExpression plain(QStringLiteral(
-        R"(^[A-Za-z0-9.\-]{1,253}(?::[0-9]{1,5})?$|^\[[0-9A-Fa-f:.]{2,45}\](?::[0-9]{1,5})?$)"));
-    if (plain.match(host).hasMatch())
-        return QStringLiteral("%1://%2").arg(
-            c.ctx.config.tls() ? QStringLiteral("https") : QStringLiteral("http"), host);
-    return c.ctx.publicUrl;
-}
-
 void sendPng(httplib::Response &res, const QByteArray &png)
 {
     res.set_header("Cache-Control", "public, max-age=31536000, immutable");
@@ -302,7 +285,7 @@ void install(OperationTable &t)
 {
     // The addresses of the covers, as the app draws them.
     t.add(QStringLiteral("settings/headimages"), Access::Public, Store::Kind::Read, [](Call &c) {
-        const QString origin = originOf(c);
+        const QString origin = c.origin();
         Json list = Json::array();
         for (int n = 1; n <= kCoverCount; ++n)
             list.push_back(toStd(origin + QLatin1Char('/') + coverKey(n)));

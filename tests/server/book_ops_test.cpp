@@ -3,7 +3,9 @@
 // leaving, moving bills between books, merging and category deletion.
 #include "server/shelf_test_support.h"
 
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <set>
 
@@ -303,6 +305,66 @@ TEST_P(BookOpsTest, ANewBookStartsWithTheShippedCategories)
     const Json own = ann->data(
         QStringLiteral("category/listv2"), { { QStringLiteral("bookid"), QStringLiteral("-1") } })["list"];
     EXPECT_NE(roots[0]["id"], own[0]["id"]) << "the book's own categories, not the default book's";
+}
+
+// A cover chosen on one machine of a household is drawn on the others: one
+// on the address the chooser reached the server at is kept as its key,
+// which each app joins to the address its own machine uses.
+TEST_P(BookOpsTest, ACoverOnTheServersOwnAddressIsKeptAsAKeyEveryMachineReaches)
+{
+    const QString here = fixture->server().baseUrl();
+    struct Case {
+        QString sent;
+        QString kept;
+    };
+    const std::vector<Case> cases {
+        { here + QStringLiteral("/covers/dovane_cover_03.png!headimages"),
+            QStringLiteral("covers/dovane_cover_03.png") },
+        { here + QStringLiteral("/headerimages2/book_cover_default.jpg!headerimages2"),
+            QStringLiteral("headerimages2/book_cover_default.jpg") },
+        { QStringLiteral("https://img.example.com/c.png"), QStringLiteral("https://img.example.com/c.png") },
+        { QStringLiteral("http://127.0.0.2:1/covers/dovane_cover_03.png"),
+            QStringLiteral("http://127.0.0.2:1/covers/dovane_cover_03.png") },
+        { QStringLiteral("--"), QStringLiteral("--") },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.sent.toStdString());
+        const Json made = ann->data(QStringLiteral("book/submit"),
+            { { QStringLiteral("v"),
+                dumpJsonText(Json { { "name", "trip" }, { "cover", toStd(k.sent) } }) } });
+        EXPECT_EQ(made["v"]["cover"], toStd(k.kept));
+        // An edit is kept the same way.
+        const Json edited = ann->data(QStringLiteral("book/submit"),
+            { { QStringLiteral("v"),
+                dumpJsonText(Json {
+                    { "bookid", made["v"]["bookid"] }, { "name", "trip" }, { "cover", toStd(k.sent) } }) } });
+        EXPECT_EQ(edited["v"]["cover"], toStd(k.kept));
+    }
+
+    // Another machine reaches the server at another address: the kept key,
+    // joined as the app joins it, is drawn there.
+    ann->data(QStringLiteral("book/submit"),
+        { { QStringLiteral("v"),
+            dumpJsonText(Json { { "bookid", -1 }, { "name", "home" },
+                { "cover", toStd(here + QStringLiteral("/covers/dovane_cover_05.png!headimages")) } }) } });
+    const QByteArray otherHost = "192.168.1.5:" + QByteArray::number(QUrl(here).port());
+    TestClient::Fields fields { { QStringLiteral("uid"), ann->id },
+        { QStringLiteral("t"), QStringLiteral("-1") } };
+    const auto list = ann->client.postRaw(QStringLiteral("book/list"), TestClient::formBody(fields),
+        [&](QList<QPair<QByteArray, QByteArray>> &h) {
+            h.append({ "Host", otherHost });
+        });
+    ASSERT_EQ(list.ec(), 200);
+    QString key;
+    for (const Json &b : list.data()["list"])
+        if (b["bookid"] == -1)
+            key = fromStd(b["cover"].get<std::string>());
+    ASSERT_EQ(key, QStringLiteral("covers/dovane_cover_05.png"));
+    httplib::Client http(here.toStdString());
+    const auto picture = http.Get(("/" + key + QStringLiteral("!headimages")).toStdString());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookOpsTest, ::testing::ValuesIn(testBackends()),

@@ -20,12 +20,19 @@ namespace {
 constexpr int kMaxEntries = 1024;
 
 // Painted from here without knowing their widget: every window draws again
-// once (Qt folds the requests into one paint).
+// once (Qt folds the requests into one paint). A window's own update leaves
+// out its opaque children (a list's viewport, a scroll area's page), so each
+// shown widget is asked.
 void redrawWindows()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            w->update();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        w->update();
+        for (QWidget *child : w->findChildren<QWidget *>())
+            if (child->isVisible())
+                child->update();
+    }
 }
 } // namespace
 

@@ -417,14 +417,18 @@ TEST_F(BookServerFlowTest, SheRenamesTheDefaultBookAndChangesItsCoverAndBothStay
         << topName().toStdString() << " " << toasts.join('|').toStdString();
     const Json stored = serverDefaultBook();
     EXPECT_EQ(nameOf(stored), QStringLiteral("Household"));
-    EXPECT_EQ(QString::fromStdString(stored.value("cover", std::string())), cover);
+    // Kept as its key, which each machine joins to the address it reaches
+    // the server at: here the same picture as the one chosen.
+    const QString coverKey = QUrl(cover).path().mid(1).section(QLatin1Char('!'), 0, 0);
+    EXPECT_EQ(QString::fromStdString(stored.value("cover", std::string())), coverKey);
+    EXPECT_TRUE(Book::coverAddress(coverKey).startsWith(cover)) << Book::coverAddress(coverKey).toStdString();
     EXPECT_EQ(stored.value("createtime", qint64(0)), created);
     ASSERT_TRUE(page);
     EXPECT_TRUE(waitFor([&] { return page && page->book().name == QStringLiteral("Household"); }));
     shot(QStringLiteral("default_book_details_after.png"));
     EXPECT_EQ(BookManager::instance().currentBook().name, QStringLiteral("Household"))
         << "the top bar's book";
-    EXPECT_EQ(BookManager::instance().currentBook().cover, cover);
+    EXPECT_EQ(BookManager::instance().currentBook().cover, coverKey);
     nav()->pop();
     ASSERT_TRUE(onTopRoute(QStringLiteral("BookListPage")));
     EXPECT_TRUE(
@@ -442,7 +446,7 @@ TEST_F(BookServerFlowTest, SheRenamesTheDefaultBookAndChangesItsCoverAndBothStay
     ASSERT_TRUE(waitFor([] {
         return BookManager::instance().currentBook().name == QStringLiteral("Household");
     })) << BookManager::instance().currentBook().name.value_or(QString()).toStdString();
-    EXPECT_EQ(BookManager::instance().currentBook().cover, cover);
+    EXPECT_EQ(BookManager::instance().currentBook().cover, coverKey);
     list = openBookList();
     ASSERT_TRUE(list);
     EXPECT_TRUE(

@@ -2,6 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/login/location_state.h"
+#include "core/network/server_trust.h"
 #include "generated/l10n/s.h"
 #include "ui/base/dv_tappable.h"
 #include "ui/login/location_widget.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 ServerUnreachableNotice::ServerUnreachableNotice(QWidget *parent, Kind kind)
@@ -56,21 +58,36 @@ ServerUnreachableNotice::ServerUnreachableNotice(QWidget *parent, Kind kind)
     hide();
 }
 
+namespace {
+// A server whose certificate this computer refused did answer: that is what
+// the person has to settle, not an address nobody answers at.
+std::optional<QString> refusedCertificateText(const QString &host)
+{
+    const std::optional<ServerTrust::Verdict> v = ServerTrust::lastRefused(QUrl(host));
+    if (v && v->standing == ServerTrust::Standing::Changed)
+        return S::server_trust_changed_short();
+    if (v && v->standing == ServerTrust::Standing::Unknown)
+        return S::server_trust_untrusted_short();
+    return std::nullopt;
+}
+} // namespace
+
 void ServerUnreachableNotice::showFor(const std::optional<QString> &host)
 {
     if (!host) {
         hide();
         return;
     }
-    _text->setText(
-        _kind == Kind::SignIn ? S::login_server_unreachable(*host) : S::server_needed_unreachable(*host));
+    _text->setText(refusedCertificateText(*host).value_or(
+        _kind == Kind::SignIn ? S::login_server_unreachable(*host) : S::server_needed_unreachable(*host)));
     setAccessibleName(_text->text());
     show();
 }
 
 void ServerUnreachableNotice::showLoadFailed(const std::optional<QString> &host)
 {
-    showLoadFailedWith(host ? S::server_needed_unreachable(*host) : S::network_error_retry());
+    showLoadFailedWith(host ? refusedCertificateText(*host).value_or(S::server_needed_unreachable(*host))
+                            : S::network_error_retry());
 }
 
 void ServerUnreachableNotice::showLoadFailedWith(const QString &message)

@@ -9,6 +9,7 @@
 #include "core/network/server_trust.h"
 #include "generated/l10n/s.h"
 #include "support/real_server.h"
+#include "ui/common/server_unreachable_notice.h"
 #include "ui/navigator/named_routes.h"
 
 namespace {
@@ -44,6 +45,33 @@ protected:
 
     RealServer real;
 };
+
+// Pointed at the server from the command line, without its certificate
+// compared: the sign-in page says the certificate is not trusted, with the
+// way to the location choice where it is compared, not that nothing answers.
+TEST_F(ServerTrustFlowTest, ASignInToAServerWhoseCertificateIsNotKnownSaysSoInThePage)
+{
+    installTestSigning();
+    real.makeOwnCertificate();
+    ASSERT_TRUE(real.start());
+    // As `--server` does at start; the requests go there.
+    ASSERT_TRUE(OwnServer::apply(real.baseUrl()));
+    host = real.baseUrl();
+    start();
+    NamedRoutes::push(Routes::kLoginV2);
+    ASSERT_TRUE(onTop(Routes::kLoginV2));
+    type(QStringLiteral("login_email_input"), QStringLiteral("amy@example.com"));
+    type(QStringLiteral("login_password_input"), QStringLiteral("secret"));
+    tap(QStringLiteral("login_submit_button"));
+    // Asked afresh each time: the page may build its parts again meanwhile.
+    const auto said = [&] {
+        auto *notice = find<ServerUnreachableNotice>(QStringLiteral("login_server_unreachable"));
+        return notice ? notice->text() : QString();
+    };
+    EXPECT_TRUE(waitFor([&] { return said() == S::server_trust_untrusted_short(); }, 30000))
+        << said().toStdString() << " on " << topName().toStdString();
+    EXPECT_TRUE(find(QStringLiteral("login_server_change")));
+}
 
 TEST_F(ServerTrustFlowTest, TheSheetShowsTheFingerprintAndKeepsTheConfirmedCertificate)
 {

@@ -52,7 +52,10 @@ bool LocationState::chooseOwnServer(const QString &url)
 {
     if (url.trimmed().isEmpty() || !OwnServer::choose(url.trimmed()))
         return false;
-    setName(shownLocation());
+    // Said even when the name stays (the same server chosen again once its
+    // certificate was compared): what the pages said of the old choice goes.
+    _name = shownLocation();
+    emit changed(_name);
     return true;
 }
 

@@ -71,6 +71,13 @@ TEST_F(ServerTrustFlowTest, ASignInToAServerWhoseCertificateIsNotKnownSaysSoInTh
     EXPECT_TRUE(waitFor([&] { return said() == S::server_trust_untrusted_short(); }, 30000))
         << said().toStdString() << " on " << topName().toStdString();
     EXPECT_TRUE(find(QStringLiteral("login_server_change")));
+
+    // Compared and trusted there: the page no longer says it is not.
+    enterOwnServer(real.baseUrl());
+    EXPECT_FALSE(trustMessage().isEmpty());
+    tap(QStringLiteral("confirm_delete_button"));
+    ASSERT_TRUE(waitFor([&] { return topName() == Routes::kLoginV2; }, 30000)) << topName().toStdString();
+    EXPECT_TRUE(waitFor([&] { return said().isEmpty(); })) << said().toStdString();
 }
 
 TEST_F(ServerTrustFlowTest, TheSheetShowsTheFingerprintAndKeepsTheConfirmedCertificate)

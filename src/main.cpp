@@ -5,6 +5,7 @@
 #include "core/notice/change_log_rows.h"
 #include "core/startup/app_command_line.h"
 #include "core/startup/first_frame_gate.h"
+#include "core/startup/font_config_warm_up.h"
 #include "core/startup/startup_mark.h"
 #include "ui/main/app_shell.h"
 #include "ui/main/crash_catching_application.h"
@@ -96,6 +97,8 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "dovane: " << why << '\n';
         return 2;
     }
+    // Before the application: it runs beside the display's connection.
+    const FontConfigWarmUp fonts;
     WebContentView::prepareProcess();
     CrashCatchingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dovane"));

@@ -6,10 +6,15 @@
 //                              one full synchronisation run of a device on
 //                              those files against the API stand-in; the
 //                              test kills it with SIGKILL part-way.
+//   probe image <file>         decodes the file's bytes as the app's pictures
+//                              are; prints "<width>x<height>" (0x0 when it
+//                              does not decode), then the file name of each
+//                              image plugin the process has loaded.
 #include "../support/test_signing.h"
 #include "common/deploy/deploy_settings.h"
 #include "core/async/fire_and_forget.h"
 #include "core/database/database.h"
+#include "core/image/image_format.h"
 #include "core/kv/kv.h"
 #include "core/network/api_environment.h"
 #include "core/network/api_http_client.h"
@@ -19,6 +24,9 @@
 #include "database/bill_dao.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 #include <memory>
@@ -66,6 +74,34 @@ QCoro::Task<> syncOnce(std::shared_ptr<DBProvider> db)
     QCoreApplication::quit();
 }
 
+// The image plugins mapped into this process, by file name.
+QStringList loadedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return { QStringLiteral("(no /proc/self/maps)") };
+    QSet<QString> names;
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        if (line.contains("/imageformats/"))
+            names.insert(QFileInfo(QString::fromLocal8Bit(line.mid(line.indexOf('/')))).fileName());
+    QStringList out(names.begin(), names.end());
+    out.sort();
+    return out;
+}
+
+int decodeImage(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 2;
+    const QImage image = ImageFormat::decode(f.readAll());
+    QTextStream out(stdout);
+    out << image.width() << 'x' << image.height() << '\n';
+    for (const QString &name : loadedImagePlugins())
+        out << name << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -84,6 +120,9 @@ int main(int argc, char **argv)
         fireAndForget(syncOnce(db), "probe sync");
         return app.exec();
     }
-    QTextStream(stderr) << "usage: probe exit | probe sync <db> <kv> <host> <user> <token>\n";
+    if (args.size() >= 3 && args[1] == QLatin1String("image"))
+        return decodeImage(args[2]);
+    QTextStream(stderr)
+        << "usage: probe exit | probe sync <db> <kv> <host> <user> <token> | probe image <file>\n";
     return 2;
 }

@@ -3,6 +3,7 @@
 #include "common/time/clock.h"
 #include "core/config/app_paths.h"
 #include "core/functions.h"
+#include "core/image/image_format.h"
 #include "core/network/server_trust.h"
 
 #include <QCoro/QCoroFuture>
@@ -129,7 +130,9 @@ DownloadedBillImage describe(const QString &url, const QString &staged, ExportIm
     image.url = url;
     image.filePath = staged;
     image.kind = kind;
-    const QSize size = QImageReader(staged).size();
+    QImageReader reader(staged);
+    ImageFormat::useFormatOfContent(reader);
+    const QSize size = reader.size();
     image.displaySize = BillImageDownloadHelper::calcDisplaySize(size);
     if (size.width() > 0 && size.height() > 0) {
         const auto [dpiX, dpiY]
@@ -153,8 +156,8 @@ std::optional<DownloadedBillImage> stageBytes(QString url, QByteArray bytes, QSt
 {
     const ExportImageKind kind = BillImageDownloadHelper::detectImageType(bytes, url);
     if (kind == ExportImageKind::Webp) {
-        QImage decoded;
-        if (!decoded.loadFromData(bytes) || !decoded.save(staged, "PNG"))
+        const QImage decoded = ImageFormat::decode(bytes);
+        if (decoded.isNull() || !decoded.save(staged, "PNG"))
             return std::nullopt;
     } else {
         writeWhole(staged, bytes);
@@ -247,13 +250,14 @@ QString BillImageDownloadHelper::exportCacheFileName(const QString &url)
 
 ExportImageKind BillImageDownloadHelper::detectImageType(const QByteArray &bytes, const QString &url)
 {
-    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+    const QByteArray format = ImageFormat::ofContent(bytes);
+    if (format == "webp")
         return ExportImageKind::Webp;
-    if (bytes.size() >= 3 && quint8(bytes[0]) == 0xFF && quint8(bytes[1]) == 0xD8 && quint8(bytes[2]) == 0xFF)
+    if (format == "jpeg")
         return ExportImageKind::Jpeg;
-    if (bytes.size() >= 8 && quint8(bytes[0]) == 0x89 && bytes.mid(1, 3) == "PNG")
+    if (format == "png")
         return ExportImageKind::Png;
-    if (bytes.size() >= 3 && bytes.startsWith("GIF"))
+    if (format == "gif")
         return ExportImageKind::Gif;
     const QString lower = url.toLower();
     if (lower.contains(QLatin1String(".webp")))

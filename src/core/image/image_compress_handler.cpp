@@ -1,6 +1,7 @@
 #include "core/image/image_compress_handler.h"
 
 #include "common/time/clock.h"
+#include "core/image/image_format.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
@@ -20,6 +21,7 @@ QImage ImageCompressHandler::decode(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    ImageFormat::useFormatOfContent(reader);
     reader.setAutoTransform(true);
     return reader.read();
 }

@@ -1,4 +1,5 @@
 #include "services/fabletrove/fabletrove_client.h"
+#include "core/image/image_format.h"
 #include "core/network/form_data.h"
 #include "core/network/proxy/proxy_http_overrides.h"
 #include "core/network/reply_ptr.h"
@@ -123,6 +124,7 @@ bool isImagePath(const QString &path)
 QString compressImage(const QString &path)
 {
     QImageReader reader(path);
+    ImageFormat::useFormatOfContent(reader);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull())

@@ -1,6 +1,7 @@
 #include "ui/card/card_item_delegate.h"
 
 #include "common/records/bill.h"
+#include "core/image/image_format.h"
 #include "core/image/network_image_cache.h"
 #include "ui/theme/theme_state.h"
 
@@ -49,7 +50,7 @@ QImage cardThumbnail(const QString &url, QSize pixelSize)
         return {};
     }
     QImage thumb;
-    const QImage img = QImage::fromData(*bytes);
+    const QImage img = ImageFormat::decode(*bytes);
     if (!img.isNull()) {
         const QImage scaled = img.scaled(pixelSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         thumb = scaled.copy((scaled.width() - pixelSize.width()) / 2,

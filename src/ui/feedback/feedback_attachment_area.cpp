@@ -6,6 +6,7 @@
 #include "core/feedback/attachment_upload.h"
 #include "core/feedback/feedback_input_rules.h"
 #include "core/functions.h"
+#include "core/image/image_format.h"
 #include "core/kv/kv.h"
 #include "core/upload/file_item.h"
 #include "generated/l10n/s.h"
@@ -139,6 +140,7 @@ QCoro::Task<> FeedbackAttachmentArea::addTask()
     for (auto &u : outcome.uploaded) {
         _paths.push_back(u.path);
         QImageReader reader(u.path);
+        ImageFormat::useFormatOfContent(reader);
         reader.setAutoTransform(true);
         reader.setScaledSize(QSize(_o.tileSize * 2, _o.tileSize * 2));
         _thumbs.push_back(reader.read());

@@ -2,6 +2,7 @@
 
 #include "core/feedback/comment_floors.h"
 #include "core/feedback/feedback_input_rules.h"
+#include "core/image/image_format.h"
 #include "core/image/network_image_cache.h"
 #include "core/utils/date_format_utils.h"
 #include "generated/l10n/s.h"
@@ -43,7 +44,7 @@ QImage thumbnail(const QString &url, QSize size)
             cache.request(url);
         return {};
     }
-    QImage img = QImage::fromData(*bytes);
+    QImage img = ImageFormat::decode(*bytes);
     if (img.isNull())
         return {};
     img = img.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -101,6 +102,7 @@ void FeedbackItemLayout::noteImageReady(const QString &url)
     QBuffer buf;
     buf.setData(*bytes);
     QImageReader reader(&buf);
+    ImageFormat::useFormatOfContent(reader);
     const QSize size = reader.size();
     if (size.isValid())
         ratios().insert(url, AttachmentRules::shownRatio(size.width(), size.height()));

@@ -1,5 +1,6 @@
 #include "ui/gallery/bill_image_gallery_view.h"
 
+#include "core/image/image_format.h"
 #include "core/image/network_image_cache.h"
 #include "currency/currency_helper.h"
 #include "generated/l10n/s.h"
@@ -179,8 +180,8 @@ void BillImageGalleryView::paintEvent(QPaintEvent *e)
         bool drawn = false;
         if (!url.isEmpty() && NetworkImageCache::isFetchable(url)) {
             if (const auto bytes = cache.cached(url)) {
-                QImage img;
-                if (img.loadFromData(*bytes)) {
+                const QImage img = ImageFormat::decode(*bytes);
+                if (!img.isNull()) {
                     const QImage scaled = img.scaled(
                         pl.rect.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
                     p.drawImage(pl.rect, scaled,

@@ -3,6 +3,7 @@
 #include "bean/book.h"
 #include "book/book_manager.h"
 #include "core/home_page/main_header_rules.h"
+#include "core/image/image_format.h"
 #include "core/image/network_image_cache.h"
 #include "core/session/session_context.h"
 #include "ui/base/fitted_text.h"
@@ -78,7 +79,7 @@ void BookEntryForPC::loadCover()
     if (const auto bytes = cache.cached(_coverUrl)) {
         // Decoded at the size it is drawn at, not the picture's own.
         const int px = int(kCoverSize * devicePixelRatioF());
-        const QImage img = QImage::fromData(*bytes);
+        const QImage img = ImageFormat::decode(*bytes);
         if (!img.isNull())
             _cover = img.scaled(px, px, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         update();

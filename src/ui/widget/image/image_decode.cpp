@@ -1,5 +1,7 @@
 #include "ui/widget/image/image_decode.h"
 
+#include "core/image/image_format.h"
+
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
 #include <QImageReader>
@@ -28,6 +30,7 @@ QImage readImage(QImageReader &reader, int targetWidth)
 QImage decodeFile(const QString &path, int targetWidth)
 {
     QImageReader reader(path);
+    ImageFormat::useFormatOfContent(reader);
     return readImage(reader, targetWidth);
 }
 
@@ -37,6 +40,7 @@ QImage decodeBytes(const QByteArray &bytes, int targetWidth)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    ImageFormat::useFormatOfContent(reader);
     return readImage(reader, targetWidth);
 }
 } // namespace
@@ -65,6 +69,7 @@ std::optional<QImage> decodeSmallImageNow(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    ImageFormat::useFormatOfContent(reader);
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "ui/widget/image/network_image_wrapper.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/image/image_format.h"
 #include "core/image/network_image_cache.h"
 #include "ui/base/icon_pixmap_cache.h"
 #include "ui/widget/image/image_decode.h"
@@ -61,7 +62,7 @@ void NetworkImageWrapper::reload()
             else
                 fireAndForget(decodeRaster(*data, generation), "NetworkImageWrapper.decode");
         } else
-            _raster = QImage::fromData(*data); // a small packaged picture
+            _raster = ImageFormat::decode(*data); // a small packaged picture
     }
     updateGeometry();
     update();

@@ -82,8 +82,8 @@ BillMatchedSlice _firstPage(SqlConnection &c, const BillSearchQuery &query,
 BillSearchSlice _totals(SqlConnection &c, const BillSearchRowsQuery &of);
 BillSearchSlice _months(SqlConnection &c, const BillSearchRowsQuery &of, const QList<QDate> &months);
 BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int rows);
-// The candidate ids of the keyword in the book at `book` of the query when
-// they come from the book and remark index; none when the book is scanned.
+// The candidate ids of an amount keyword in the book at `book` of the query
+// when they come from the indexes; none when the book is scanned.
 std::optional<QList<qint64>> _indexedCandidates(SqlConnection &c, const BillSearchQuery &query,
     const BillSearchNarrowing &narrowing, const SearchContext &context, qsizetype book);
 // The same when they come from the remark index (a keyword matched in

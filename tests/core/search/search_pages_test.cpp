@@ -540,9 +540,10 @@ TEST_F(SearchPagesTest, PlainRowsAreThoseWhoseFiguresAreTypeAndAmountAndTheSumsR
     EXPECT_TRUE(rich.contains(QLatin1String("USING INDEX user_bill_sums"))) << rich.toStdString();
 }
 
-// An amount keyword reads its candidates from the book and remark index
-// wherever that pays; what it finds is what the whole search finds, row for
-// row and to the cent, and what the matching rules name.
+// An amount keyword reads its candidates from the indexes wherever that
+// pays (the remark index for the remarks, the amounts under each of the
+// book's categories); what it finds is what the whole search finds, row
+// for row and to the cent, and what the matching rules name.
 TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
 {
     const qint64 start = localSeconds(2024, 5, 1);
@@ -582,6 +583,19 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
             c.execute(sql,
                 { r.id, r.type, r.money, start + r.id, start + r.id, start + r.id, r.book, r.remark,
                     r.extra });
+        // Categories of every kind a row may hold, each over the amount.
+        c.execute(
+            QStringLiteral("INSERT INTO user_bill (id, userid, type, money, status, time, createtime, "
+                           "updatetime, bookid, cateid) VALUES (9401, 'me', 0, 5, 1, ?, ?, ?, 7, NULL), "
+                           "(9402, 'me', 0, 5, 1, ?, ?, ?, 7, 31), (9403, 'me', 0, 5, 1, ?, ?, ?, 7, -2), "
+                           "(9404, 'me', 0, 4, 1, ?, ?, ?, 7, 31), (9405, 'me', 0, 5, 1, ?, ?, ?, 7, 32)"),
+            QVariantList(15, start));
+        // More distinct categories than stepping through them pays for.
+        c.execute(QStringLiteral(
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4100) "
+                      "INSERT INTO user_bill (id, userid, type, money, status, time, createtime, updatetime, "
+                      "bookid, cateid) SELECT 30000+i, 'me', 0, i%7, 1, ?+i, ?, ?, 8, i FROM n"),
+            { start, start, start });
         // A book with more distinct remarks than stepping through them pays for.
         c.execute(
             QStringLiteral(
@@ -617,11 +631,15 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
         // Two books, a remark in other case.
         { "taxi", { 3, 4 }, {}, false },
         { "5", { 4, 3 }, {}, true },
-        // A remark that is no text: the book is scanned.
-        { "7", { 5 }, {}, false },
-        // Too many distinct remarks to step through: they are scanned in the index.
+        // A remark that is no text, which the remark index does not hold.
+        { "7", { 5 }, {}, true },
+        // Many distinct remarks.
         { "7", { 6 }, {}, true },
         { "0.7", { 6 }, {}, true },
+        // The amount under no category, under each category in turn, and
+        // under more categories than stepping through them pays for.
+        { "5", { 7 }, {}, true },
+        { "4", { 8 }, {}, true },
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(std::string(k.keyword) + (k.exact ? " exact" : "")
@@ -647,8 +665,11 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
         if (k.books.size() > 1 || k.books.first() >= 5) {
             EXPECT_FALSE(whole->bills().isEmpty());
         }
+        if (k.books == QList<qint64> { 7 }) {
+            EXPECT_EQ(idsOf(whole->bills()), (QList<qint64> { 9405, 9403, 9402, 9401 }));
+        }
 
-        expectPagesOfTheWholeSearch(c, k.books.first() == 6 ? 200 : 2);
+        expectPagesOfTheWholeSearch(c, k.books.first() >= 6 ? 200 : 2);
     }
 }
 

@@ -1063,7 +1063,7 @@ QString oddRemarksOfBook()
 // in that index. None (the book's rows are scanned) without the remark
 // index, or with more candidates than reading them one by one pays for.
 constexpr int kMaxDistinctCategories = 4000;
-constexpr qsizetype kMaxIndexedCandidates = 50000;
+std::atomic<qint64> g_maxIndexedCandidates { 50000 };
 constexpr qsizetype kValuesPerStatement = 500;
 
 std::optional<QList<qint64>> indexedCandidates(
@@ -1080,12 +1080,38 @@ std::optional<QList<qint64>> indexedCandidates(
         QSqlQuery q = c.cursor(sql, values);
         while (q.next())
             ids.insert(q.value(0).toLongLong());
-        return ids.size() <= kMaxIndexedCandidates;
+        return ids.size() <= g_maxIndexedCandidates.load();
     };
+    // A currency record's amount: the plain rows hold none.
+    const auto currencyRecords = [&] {
+        return collect(QStringLiteral("SELECT id FROM ") + QLatin1String(kBillsBySums)
+                + QStringLiteral(" WHERE (") + where + QLatin1Char(')') + billRowKindIs(BillRowKind::Rich)
+                + QStringLiteral(" AND instr(extra, 'sv')>0"),
+            args);
+    };
+    const auto sortedIds = [&ids] {
+        QList<qint64> sorted(ids.cbegin(), ids.cend());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    };
+    const QVariantList range { m.amount - 0.011, m.amount + 0.011 };
+    const QString inRange = QStringLiteral("money>=? AND money<=?");
     // Every book's remarks that hold the keyword: the book's condition
-    // takes its own.
-    if (!collect(QStringLiteral("SELECT rowid FROM user_bill_text WHERE user_bill_text MATCH ?"), { *query })
-        || !collect(oddRemarksOfBook(), { bookId }))
+    // takes its own. A keyword that many remarks hold (a digit or two) has
+    // the book's remarks and amounts scanned in the book and time index,
+    // which holds both, instead: an amount holds digits, a sign and a point
+    // alone, which have no other case.
+    if (!collect(QStringLiteral("SELECT rowid FROM user_bill_text WHERE user_bill_text MATCH ? LIMIT ?"),
+            { *query, g_maxIndexedCandidates.load() + 1 })) {
+        ids.clear();
+        if (!collect(QStringLiteral("SELECT id FROM user_bill WHERE bookid=? AND (instr(remark, ?)>0 OR (")
+                    + inRange + QStringLiteral("))"),
+                QVariantList { bookId, m.keyword } << range)
+            || !collect(oddRemarksOfBook(), { bookId }))
+            return std::nullopt;
+        return currencyRecords() ? std::optional(sortedIds()) : std::nullopt;
+    }
+    if (!collect(oddRemarksOfBook(), { bookId }))
         return std::nullopt;
     // The distinct categories, each found by one step of the index, in its
     // order whatever their types (min passes the rows without one by).
@@ -1099,8 +1125,6 @@ std::optional<QList<qint64>> indexedCandidates(
     QVariantList categories;
     while (d.next())
         categories << d.value(0);
-    const QVariantList range { m.amount - 0.011, m.amount + 0.011 };
-    const QString inRange = QStringLiteral("money>=? AND money<=?");
     if (categories.size() <= kMaxDistinctCategories) {
         for (qsizetype from = 0; from < categories.size(); from += kValuesPerStatement) {
             const QVariantList slice = categories.mid(from, kValuesPerStatement);
@@ -1115,15 +1139,7 @@ std::optional<QList<qint64>> indexedCandidates(
     } else if (!collect(onBookCategoryIndex(inRange), QVariantList { bookId } << range)) {
         return std::nullopt;
     }
-    // A currency record's amount: the plain rows hold none.
-    if (!collect(QStringLiteral("SELECT id FROM ") + QLatin1String(kBillsBySums) + QStringLiteral(" WHERE (")
-                + where + QLatin1Char(')') + billRowKindIs(BillRowKind::Rich)
-                + QStringLiteral(" AND instr(extra, 'sv')>0"),
-            args))
-        return std::nullopt;
-    QList<qint64> sorted(ids.cbegin(), ids.cend());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
+    return currencyRecords() ? std::optional(sortedIds()) : std::nullopt;
 }
 
 // The tested fields of the candidates of these ids under the book's
@@ -1212,7 +1228,7 @@ std::optional<QList<qint64>> remarkIndexCandidates(SqlConnection &c, const Keywo
 {
     if (m.amountText || !hasRemarkIndex(c))
         return std::nullopt;
-    const auto part = keywordCandidates(c, m, bookId, kMaxIndexedCandidates);
+    const auto part = keywordCandidates(c, m, bookId, g_maxIndexedCandidates.load());
     if (!part)
         return std::nullopt;
     QSet<qint64> ids;
@@ -1669,6 +1685,11 @@ std::optional<QList<qint64>> _remarkIndexCandidates(
 void _setMostCandidatesMatchedInMemory(qint64 most)
 {
     bill_search_pages::g_maxPageCandidates.store(most);
+}
+
+void _setMostCandidatesReadById(qint64 most)
+{
+    bill_search_pages::g_maxIndexedCandidates.store(most);
 }
 
 } // namespace bill_search_matches

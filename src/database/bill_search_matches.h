@@ -95,5 +95,8 @@ std::optional<QList<qint64>> _remarkIndexCandidates(
 // all and match them in memory (2,000); 0 sends every keyword the table
 // decides the table's way. For tests of both ways.
 void _setMostCandidatesMatchedInMemory(qint64 most);
+// The most candidates of a keyword in a book read one by one instead of the
+// book's scan (50,000). For tests of the ways between.
+void _setMostCandidatesReadById(qint64 most);
 
 } // namespace bill_search_matches

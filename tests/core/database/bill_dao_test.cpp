@@ -1135,6 +1135,10 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
             QStringLiteral("SELECT min(cateid) FROM user_bill WHERE bookid=1 AND ")
                 + QLatin1String(DbSchema::kBookCategoryRows) + QStringLiteral(" AND cateid>5"),
             "user_bill_book_cate (bookid=? AND cateid>?)" },
+        { "a book's remarks and amounts for an amount many remarks hold",
+            QStringLiteral("SELECT id FROM user_bill WHERE bookid=1 AND (instr(remark, '5')>0 OR (money>=4 "
+                           "AND money<=6))"),
+            "COVERING INDEX user_bill_book_time (bookid=?)" },
         { "a book's remarks that are no texts",
             QStringLiteral("SELECT id FROM user_bill WHERE bookid=1 AND ")
                 + QLatin1String(DbSchema::kOddRemarkRows),

@@ -16,6 +16,8 @@
 #include "support/session_reset.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 struct PagesView : SearchView {
@@ -611,6 +613,7 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
         bool indexed;
         bool exact = false;
         bool oldestFirst = false;
+        qint64 readById = 50000; // the most candidates read one by one
     };
     const std::vector<Case> cases {
         // The amount to the cent, the foreign amount, and a remark holding the text.
@@ -640,10 +643,16 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
         // under more categories than stepping through them pays for.
         { "5", { 7 }, {}, true },
         { "4", { 8 }, {}, true },
+        // More remarks of every book hold the digit than reading them one by
+        // one pays for: the book's remarks and amounts are scanned instead.
+        { "5", { 3 }, { 9209, 9208, 9204, 9203, 9202 }, true, false, false, 20 },
     };
+    const auto restore = qScopeGuard([] { bill_search_matches::_setMostCandidatesReadById(50000); });
     for (const Case &k : cases) {
         SCOPED_TRACE(std::string(k.keyword) + (k.exact ? " exact" : "")
-            + (k.oldestFirst ? " oldest first" : "") + " in book " + std::to_string(k.books.first()));
+            + (k.oldestFirst ? " oldest first" : "") + " in book " + std::to_string(k.books.first())
+            + " reading " + std::to_string(k.readById) + " by id");
+        bill_search_matches::_setMostCandidatesReadById(k.readById);
         SearchCriteria c;
         for (qint64 id : k.books)
             c.books << bookWithId(id);

@@ -60,9 +60,10 @@ struct CountingView : SearchView {
 
 // Empty, a remark word, a root category name (with its subcategories),
 // an amount, a tag name; a rare remark's two characters, one character and
-// four, a rare Latin word in other case, and a word of many varied remarks.
+// four, a rare Latin word in other case, a word of many varied remarks, and
+// an amount of one digit that many of them hold.
 const char *const kKeywords[]
-    = { "", "咖啡", "分类3", "123.5", "标签3", "蛋糕", "糕", "生日蛋糕", "NETFLIX", "订单" };
+    = { "", "咖啡", "分类3", "123.5", "标签3", "蛋糕", "糕", "生日蛋糕", "NETFLIX", "订单", "5" };
 constexpr int kKeywordCount = int(std::size(kKeywords));
 const std::vector<int64_t> kAllKeywords = [] {
     std::vector<int64_t> all;
@@ -232,6 +233,8 @@ QString bareMatch(int keyword)
                               "instr(extra,'\"tg3_3\"')>0 OR instr(remark,'标签3')>0)");
     if (keyword == 8)
         return QStringLiteral("remark LIKE '%netflix%'");
+    if (keyword == 10)
+        return QStringLiteral("((money>=4.995 AND money<5.005) OR instr(remark,'5')>0)");
     return QStringLiteral("instr(remark,'%1')>0").arg(QString::fromUtf8(kKeywords[keyword]));
 }
 

@@ -15,9 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,8 +91,10 @@ QString ensureBillFixture(const QString &dir, int count, FixtureText text)
 {
     QDir().mkpath(dir);
     const bool varied = text == FixtureText::Varied;
-    const QString path
-        = QDir(dir).filePath(QString::fromLatin1(varied ? "bills_varied_%1.db" : "bills_%1.db").arg(count));
+    // The name changes with the layout, so a file kept by an older layout
+    // is not taken for this one.
+    const QString path = QDir(dir).filePath(
+        QString::fromLatin1(varied ? "bills_varied_%1_c.db" : "bills_%1_c.db").arg(count));
     if (QFile::exists(path))
         return path;
     const QString tmp = path + QStringLiteral(".part");
@@ -132,6 +136,17 @@ QString ensureBillFixture(const QString &dir, int count, FixtureText text)
                 "updatetime, "
                 "assetid, fromid, targetid, extra, packid, bookid, images, platform, bookname) VALUES "
                 "(?, 'u1', ?, ?, ?, 1, ?, ?, ?, ?, ?, -1, -1, ?, -1, ?, NULL, 0, ?)"));
+            // The bills go in in id order, as the app writes them; each id is
+            // made as the app makes one (the millisecond then six random
+            // digits) at the bill's own time, as a bill entered when it is
+            // spent gets: a book's period is a run of neighbouring rows, not
+            // rows spread over the whole table.
+            struct Row {
+                qint64 id;
+                std::vector<QVariant> values;
+            };
+            std::vector<Row> rows;
+            rows.reserve(size_t(count));
             QRandomGenerator rng(20240601);
             const qint64 start = fixtureMonthStart(2015, 1), end = fixtureMonthStart(2025, 1);
             for (int i = 0; i < count; ++i) {
@@ -142,8 +157,8 @@ QString ensureBillFixture(const QString &dir, int count, FixtureText text)
                 QString extra;
                 if (rng.bounded(3) == 0)
                     extra = QStringLiteral("{\"tags\":[\"tg%1_%2\"]}").arg(book).arg(rng.bounded(10));
-                q.addBindValue(qint64(1700000000000000000LL) + i);
-                q.addBindValue(type);
+                Row row;
+                row.values.push_back(type);
                 QString remark = QString::fromUtf8(kRemarks[rng.bounded(16)]);
                 // Apart from the generator, so both kinds of file hold the same bills otherwise.
                 if (varied) {
@@ -154,16 +169,25 @@ QString ensureBillFixture(const QString &dir, int count, FixtureText text)
                     else if (i % 8 == 3)
                         remark = QStringLiteral("网购订单%1").arg((qint64(i) * 7919) % 40000);
                 }
-                q.addBindValue(remark);
-                q.addBindValue(double(rng.bounded(50000)) / 100.0 + 0.5);
-                q.addBindValue(cate);
-                q.addBindValue(time);
-                q.addBindValue(time);
-                q.addBindValue(time);
-                q.addBindValue(qint64(1 + rng.bounded(5)));
-                q.addBindValue(extra.isEmpty() ? QVariant() : QVariant(extra));
-                q.addBindValue(book);
-                q.addBindValue(QStringLiteral("账本%1").arg(book));
+                row.values.push_back(remark);
+                row.values.push_back(double(rng.bounded(50000)) / 100.0 + 0.5);
+                row.values.push_back(cate);
+                row.values.push_back(time);
+                row.values.push_back(time);
+                row.values.push_back(time);
+                row.values.push_back(qint64(1 + rng.bounded(5)));
+                row.values.push_back(extra.isEmpty() ? QVariant() : QVariant(extra));
+                row.values.push_back(book);
+                row.values.push_back(QStringLiteral("账本%1").arg(book));
+                // Unique for any count below 10^8, whatever the times.
+                row.id = (time * 1000 + i % 1000) * 1000000 + 100000 + (i / 1000) % 100000;
+                rows.push_back(std::move(row));
+            }
+            std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.id < b.id; });
+            for (const Row &row : rows) {
+                q.addBindValue(row.id);
+                for (const QVariant &v : row.values)
+                    q.addBindValue(v);
                 exec(q);
             }
         });

@@ -18,8 +18,9 @@ enum class FixtureText { Few, Varied };
 
 // A generated bill database for the benchmarks: `count` bills over ten
 // years (2015 to 2024) in three books, with categories, sub-categories,
-// tags and Chinese remarks. Built once and kept under `dir`; later runs
-// reuse the file.
+// tags and Chinese remarks, each bill's id made at its own time as the app
+// makes one, written in id order. Built once and kept under `dir`; later
+// runs reuse the file.
 QString ensureBillFixture(const QString &dir, int count, FixtureText text = FixtureText::Few);
 
 // First second of a month (local time) of the fixture's span.

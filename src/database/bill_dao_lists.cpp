@@ -7,6 +7,7 @@
 #include "common/money/decimal.h"
 #include "common/time/clock.h"
 #include "common/time/local_date.h"
+#include "core/database/db_schema.h"
 #include "core/database/remark_tokenizer.h"
 #include "database/period_sums_mark.h"
 #include "utils/money/dv_money_formatter.h"
@@ -1026,16 +1027,43 @@ BillMatchedSlice matchedRows(SqlConnection &c, const BillSearchMatches &from, in
     return out;
 }
 
+// Whether the file has the remark index (an engine without the full-text
+// module goes without it), brought up to date for the search that reads it.
+bool hasRemarkIndex(SqlConnection &c)
+{
+    if (!c.cursor(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill_text'"))
+             .next())
+        return false;
+    remark_tokenizer::catchUp(c);
+    return true;
+}
+
+// A book's rows that meet `condition` in the book and category index.
+QString onBookCategoryIndex(const QString &condition)
+{
+    return QStringLiteral("SELECT id FROM user_bill WHERE bookid=? AND ")
+        + QLatin1String(DbSchema::kBookCategoryRows) + QStringLiteral(" AND ") + condition;
+}
+
+// A book's rows whose remark is no text (nor none), which the remark index
+// does not hold.
+QString oddRemarksOfBook()
+{
+    return QStringLiteral("SELECT id FROM user_bill WHERE bookid=? AND ")
+        + QLatin1String(DbSchema::kOddRemarkRows);
+}
+
 // A keyword whose tests are its amount and the remark alone finds its
-// candidates through the book and remark index instead of a scan of the
-// book: a book holds far fewer distinct remarks than rows, so the remark
-// test runs once per distinct text and the amount's range is looked up under
-// each of them; a book with more distinct remarks than that pays for has its
-// remarks scanned in that index. None (the book's rows are scanned) when the
-// book holds remarks that are no texts, or more candidates than reading them
-// one by one pays for.
-constexpr int kMaxDistinctRemarks = 4000;
-constexpr qsizetype kMaxIndexedCandidates = 50000;
+// candidates through indexes instead of a scan of the book: the remarks
+// that hold it through the remark index (the remarks that are no texts,
+// which it does not hold, through their own), and the amount's range under
+// each of the book's categories in the book and category index, since a
+// book holds far fewer distinct categories than rows; a book with more of
+// them than stepping through pays for has the amounts of its rows scanned
+// in that index. None (the book's rows are scanned) without the remark
+// index, or with more candidates than reading them one by one pays for.
+constexpr int kMaxDistinctCategories = 4000;
+std::atomic<qint64> g_maxIndexedCandidates { 50000 };
 constexpr qsizetype kValuesPerStatement = 500;
 
 std::optional<QList<qint64>> indexedCandidates(
@@ -1044,73 +1072,74 @@ std::optional<QList<qint64>> indexedCandidates(
     if (!m.amountText || !m.categoryIds.isEmpty() || (m.tagIds && !m.tagIds->isEmpty())
         || !(std::fabs(m.amount) < 1e12))
         return std::nullopt;
-    // Statements on the book and remark index name its condition.
-    const auto onIndex = [](const char *column, const QString &condition) {
-        return QStringLiteral("SELECT %1 FROM user_bill WHERE bookid=? AND typeof(money)!='null' AND %2")
-            .arg(QLatin1String(column), condition);
-    };
-    // The steps start at the first text: a number (which a column without
-    // text affinity could keep) sorts before it, bytes after every text;
-    // either sends the book to the scan.
-    if (QSqlQuery n = c.cursor(onIndex("id", QStringLiteral("remark<'' LIMIT 1")), { bookId }); n.next())
+    const auto query = hasRemarkIndex(c) ? remark_tokenizer::matchQuery(m.keyword) : std::nullopt;
+    if (!query)
         return std::nullopt;
-    // The distinct remarks, each found by one step of the index.
-    QSqlQuery d
-        = c.cursor(QStringLiteral("WITH RECURSIVE r(v) AS (SELECT (%1) UNION ALL SELECT (%2) FROM r "
-                                  "WHERE r.v IS NOT NULL LIMIT ?) SELECT v FROM r WHERE v IS NOT NULL")
-                       .arg(onIndex("min(remark)", QStringLiteral("remark>=''")),
-                           onIndex("min(remark)", QStringLiteral("remark>r.v"))),
-            { bookId, bookId, kMaxDistinctRemarks + 2 });
-    QVariantList remarks, matched;
-    while (d.next()) {
-        const QVariant v = d.value(0);
-        if (v.typeId() != QMetaType::QString)
-            return std::nullopt;
-        if (m.regex.match(v.toString()).hasMatch())
-            matched << v;
-        remarks << v;
-    }
     QSet<qint64> ids;
     const auto collect = [&](const QString &sql, const QVariantList &values) {
         QSqlQuery q = c.cursor(sql, values);
         while (q.next())
             ids.insert(q.value(0).toLongLong());
+        return ids.size() <= g_maxIndexedCandidates.load();
+    };
+    // A currency record's amount: the plain rows hold none.
+    const auto currencyRecords = [&] {
+        return collect(QStringLiteral("SELECT id FROM ") + QLatin1String(kBillsBySums)
+                + QStringLiteral(" WHERE (") + where + QLatin1Char(')') + billRowKindIs(BillRowKind::Rich)
+                + QStringLiteral(" AND instr(extra, 'sv')>0"),
+            args);
+    };
+    const auto sortedIds = [&ids] {
+        QList<qint64> sorted(ids.cbegin(), ids.cend());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
     };
     const QVariantList range { m.amount - 0.011, m.amount + 0.011 };
-    const auto inBatches = [&](const QVariantList &values, const char *more, const QVariantList &moreArgs) {
-        for (qsizetype from = 0; from < values.size(); from += kValuesPerStatement) {
-            const QVariantList slice = values.mid(from, kValuesPerStatement);
-            QVariantList all { bookId };
-            all << slice << moreArgs;
-            collect(onIndex("id", QStringLiteral("remark IN (") + marks(slice.size()) + QLatin1Char(')'))
-                    + QLatin1String(more),
-                all);
-        }
-    };
-    if (remarks.size() <= kMaxDistinctRemarks) {
-        // Every row of a matched remark, and the amount under every remark.
-        inBatches(matched, "", {});
-        inBatches(remarks, " AND money>=? AND money<=?", range);
-    } else {
-        // Too many to step through: the remarks are scanned in the index,
-        // which is still far narrower than the rows. An amount holds digits,
-        // a sign and a point alone, which have no other case.
-        collect(
-            onIndex("id", QStringLiteral("remark>='' AND (instr(remark, ?)>0 OR (money>=? AND money<=?))")),
-            QVariantList { bookId, m.keyword } << range);
+    const QString inRange = QStringLiteral("money>=? AND money<=?");
+    // Every book's remarks that hold the keyword: the book's condition
+    // takes its own. A keyword that many remarks hold (a digit or two) has
+    // the book's remarks and amounts scanned in the book and time index,
+    // which holds both, instead: an amount holds digits, a sign and a point
+    // alone, which have no other case.
+    if (!collect(QStringLiteral("SELECT rowid FROM user_bill_text WHERE user_bill_text MATCH ? LIMIT ?"),
+            { *query, g_maxIndexedCandidates.load() + 1 })) {
+        ids.clear();
+        if (!collect(QStringLiteral("SELECT id FROM user_bill WHERE bookid=? AND (instr(remark, ?)>0 OR (")
+                    + inRange + QStringLiteral("))"),
+                QVariantList { bookId, m.keyword } << range)
+            || !collect(oddRemarksOfBook(), { bookId }))
+            return std::nullopt;
+        return currencyRecords() ? std::optional(sortedIds()) : std::nullopt;
     }
-    collect(onIndex("id", QStringLiteral("remark IS NULL AND money>=? AND money<=?")),
-        QVariantList { bookId } << range);
-    // A currency record's amount: the plain rows hold none.
-    collect(QStringLiteral("SELECT id FROM ") + QLatin1String(kBillsBySums) + QStringLiteral(" WHERE (")
-            + where + QLatin1Char(')') + billRowKindIs(BillRowKind::Rich)
-            + QStringLiteral(" AND instr(extra, 'sv')>0"),
-        args);
-    if (ids.size() > kMaxIndexedCandidates)
+    if (!collect(oddRemarksOfBook(), { bookId }))
         return std::nullopt;
-    QList<qint64> sorted(ids.cbegin(), ids.cend());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
+    // The distinct categories, each found by one step of the index, in its
+    // order whatever their types (min passes the rows without one by).
+    const QString step = QStringLiteral("SELECT min(cateid) FROM user_bill WHERE bookid=? AND ")
+        + QLatin1String(DbSchema::kBookCategoryRows);
+    QSqlQuery d = c.cursor(QStringLiteral("WITH RECURSIVE r(v) AS (SELECT (%1) UNION ALL SELECT (%1 AND "
+                                          "cateid>r.v) FROM r WHERE r.v IS NOT NULL LIMIT ?) SELECT v FROM r "
+                                          "WHERE v IS NOT NULL")
+                               .arg(step),
+        { bookId, bookId, kMaxDistinctCategories + 2 });
+    QVariantList categories;
+    while (d.next())
+        categories << d.value(0);
+    if (categories.size() <= kMaxDistinctCategories) {
+        for (qsizetype from = 0; from < categories.size(); from += kValuesPerStatement) {
+            const QVariantList slice = categories.mid(from, kValuesPerStatement);
+            if (!collect(onBookCategoryIndex(QStringLiteral("cateid IN (") + marks(slice.size())
+                             + QStringLiteral(") AND ") + inRange),
+                    QVariantList { bookId } << slice << range))
+                return std::nullopt;
+        }
+        if (!collect(onBookCategoryIndex(QStringLiteral("cateid IS NULL AND ") + inRange),
+                QVariantList { bookId } << range))
+            return std::nullopt;
+    } else if (!collect(onBookCategoryIndex(inRange), QVariantList { bookId } << range)) {
+        return std::nullopt;
+    }
+    return currencyRecords() ? std::optional(sortedIds()) : std::nullopt;
 }
 
 // The tested fields of the candidates of these ids under the book's
@@ -1133,26 +1162,13 @@ bool forEachCandidate(SqlConnection &c, const QString &where, const QVariantList
     return true;
 }
 
-// Whether the file has the remark index (an engine without the full-text
-// module goes without it), brought up to date for the search that reads it.
-bool hasRemarkIndex(SqlConnection &c)
-{
-    if (!c.cursor(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='user_bill_text'"))
-             .next())
-        return false;
-    remark_tokenizer::catchUp(c);
-    return true;
-}
-
 // The ids of a book's rows that can meet the keyword's exact condition,
 // each of its tests answered by an index: the tags' rows by the tag table,
 // the categories' by the book and category index, the matching remarks' by
 // the remark index (the remarks that are no texts, which it does not hold,
-// by the book and remark index), or without it by the book and remark index
-// alone (its distinct remarks stepped through and tested once each). The
-// condition itself still decides among them. None when reading the rows one
-// by one would cost more than the book's scan: more than `most` candidates,
-// or too many distinct remarks to step through.
+// by their own). The condition itself still decides among them. None when
+// reading the rows one by one would cost more than the book's scan (more
+// than `most` candidates), or without the remark index.
 constexpr qint64 kMaxSummedCandidates = 16000;
 // Past this many in a book, its first rows are found sooner in its order.
 std::atomic<qint64> g_maxPageCandidates { 2000 };
@@ -1179,9 +1195,8 @@ std::optional<std::pair<QString, QVariantList>> keywordCandidates(
         QVariantList ids { bookId };
         for (qint64 id : m.categoryIds)
             ids << id;
-        if (!add(QStringLiteral(
-                     "SELECT id FROM user_bill WHERE bookid=? AND typeof(cateid)!='null' AND cateid IN (")
-                    + marks(m.categoryIds.size()) + QLatin1Char(')'),
+        if (!add(onBookCategoryIndex(
+                     QStringLiteral("cateid IN (") + marks(m.categoryIds.size()) + QLatin1Char(')')),
                 ids))
             return std::nullopt;
     }
@@ -1194,46 +1209,13 @@ std::optional<std::pair<QString, QVariantList>> keywordCandidates(
                 ids))
             return std::nullopt;
     }
-    const QString onIndex
-        = QStringLiteral("SELECT %1 FROM user_bill WHERE bookid=? AND typeof(money)!='null'");
-    if (const auto query = hasRemarkIndex(c) ? remark_tokenizer::matchQuery(m.keyword) : std::nullopt) {
-        // Every book's matching remarks: the book's condition takes its own.
-        if (!add(QStringLiteral("SELECT rowid FROM user_bill_text WHERE user_bill_text MATCH ?"), { *query }))
-            return std::nullopt;
-        // Numbers sort before every text, bytes after.
-        if (!add(onIndex.arg(QStringLiteral("id")) + QStringLiteral(" AND remark<''"), { bookId })
-            || !add(onIndex.arg(QStringLiteral("id")) + QStringLiteral(" AND remark>=x''"), { bookId }))
-            return std::nullopt;
-    } else {
-        const auto stepped = remarkTest(m, QStringLiteral("v"));
-        if (!stepped)
-            return std::nullopt;
-        // Every distinct value in the index's order, whatever its type.
-        QSqlQuery d = c.cursor(
-            QStringLiteral(
-                "WITH RECURSIVE r(v) AS (SELECT (%1) UNION ALL SELECT (%2) FROM r WHERE r.v IS NOT NULL "
-                "LIMIT ?) SELECT v, %3 FROM r WHERE v IS NOT NULL")
-                .arg(onIndex.arg(QStringLiteral("min(remark)")),
-                    onIndex.arg(QStringLiteral("min(remark)")) + QStringLiteral(" AND remark>r.v"),
-                    stepped->first),
-            QVariantList { bookId, bookId, kMaxDistinctRemarks + 2 } << stepped->second);
-        QVariantList matched;
-        int distinct = 0;
-        while (d.next()) {
-            ++distinct;
-            if (d.value(1).toBool())
-                matched << d.value(0);
-        }
-        if (distinct > kMaxDistinctRemarks)
-            return std::nullopt;
-        if (!matched.isEmpty()
-            && !add(onIndex.arg(QStringLiteral("id")) + QStringLiteral(" AND remark IN (")
-                    + marks(matched.size()) + QLatin1Char(')'),
-                QVariantList { bookId } << matched))
-            return std::nullopt;
-    }
-    if (parts.isEmpty())
-        return std::make_pair(QStringLiteral("0"), QVariantList());
+    const auto query = hasRemarkIndex(c) ? remark_tokenizer::matchQuery(m.keyword) : std::nullopt;
+    if (!query)
+        return std::nullopt;
+    // Every book's matching remarks: the book's condition takes its own.
+    if (!add(QStringLiteral("SELECT rowid FROM user_bill_text WHERE user_bill_text MATCH ?"), { *query })
+        || !add(oddRemarksOfBook(), { bookId }))
+        return std::nullopt;
     return std::make_pair(
         QStringLiteral("id IN (") + parts.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')'), args);
 }
@@ -1246,7 +1228,7 @@ std::optional<QList<qint64>> remarkIndexCandidates(SqlConnection &c, const Keywo
 {
     if (m.amountText || !hasRemarkIndex(c))
         return std::nullopt;
-    const auto part = keywordCandidates(c, m, bookId, kMaxIndexedCandidates);
+    const auto part = keywordCandidates(c, m, bookId, g_maxIndexedCandidates.load());
     if (!part)
         return std::nullopt;
     QSet<qint64> ids;
@@ -1703,6 +1685,11 @@ std::optional<QList<qint64>> _remarkIndexCandidates(
 void _setMostCandidatesMatchedInMemory(qint64 most)
 {
     bill_search_pages::g_maxPageCandidates.store(most);
+}
+
+void _setMostCandidatesReadById(qint64 most)
+{
+    bill_search_pages::g_maxIndexedCandidates.store(most);
 }
 
 } // namespace bill_search_matches

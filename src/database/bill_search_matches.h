@@ -82,8 +82,8 @@ BillMatchedSlice _firstPage(SqlConnection &c, const BillSearchQuery &query,
 BillSearchSlice _totals(SqlConnection &c, const BillSearchRowsQuery &of);
 BillSearchSlice _months(SqlConnection &c, const BillSearchRowsQuery &of, const QList<QDate> &months);
 BillMatchedSlice _nextRows(SqlConnection &c, const BillSearchMatches &from, int rows);
-// The candidate ids of the keyword in the book at `book` of the query when
-// they come from the book and remark index; none when the book is scanned.
+// The candidate ids of an amount keyword in the book at `book` of the query
+// when they come from the indexes; none when the book is scanned.
 std::optional<QList<qint64>> _indexedCandidates(SqlConnection &c, const BillSearchQuery &query,
     const BillSearchNarrowing &narrowing, const SearchContext &context, qsizetype book);
 // The same when they come from the remark index (a keyword matched in
@@ -95,5 +95,8 @@ std::optional<QList<qint64>> _remarkIndexCandidates(
 // all and match them in memory (2,000); 0 sends every keyword the table
 // decides the table's way. For tests of both ways.
 void _setMostCandidatesMatchedInMemory(qint64 most);
+// The most candidates of a keyword in a book read one by one instead of the
+// book's scan (50,000). For tests of the ways between.
+void _setMostCandidatesReadById(qint64 most);
 
 } // namespace bill_search_matches

@@ -213,8 +213,11 @@ const std::vector<UpgradeStep> &upgradeSteps()
 //   period do too; a period of every book steps through it book by book;
 // - the sums index holds the rows the table sums (the home's figures and
 //   the search's totals) apart from the rest, each in type and time order;
-// - a book's remarks and categories for the search's keywords;
-// - the bills waiting to be sent, a few rows of the whole table.
+// - a book's categories, and the amounts under each, for the search's
+//   category and amount keywords (its remark keywords read the remark
+//   index, `user_bill_text`);
+// - a book's remarks that the remark index does not hold, and the bills
+//   waiting to be sent: a few rows of the whole table each.
 struct BillIndex {
     const char *name;
     const char *columns;
@@ -235,16 +238,17 @@ const std::vector<BillIndex> &billIndexes()
             {} },
         { "user_bill_status", "status", QLatin1String(DbSchema::kUnsentBills) },
         { kPeriodSumsIndex, kPeriodSumsIndexColumns, {}, false },
-        // A book's distinct remarks step by step, and an amount under each.
-        // Every row (money is never null), but only statements that name
-        // the condition use it: the book and time index serves the others.
-        { "user_bill_book_remark", "bookid, remark, money", QStringLiteral("typeof(money)!='null'") },
-        // A book's rows of some categories, for the search's keyword sums.
-        // Only statements that name the condition use it: with it, the
-        // planner would read a book's rows of a few categories through it
-        // and sort them, where the book and time index gives the first rows
-        // in order at once.
-        { "user_bill_book_cate", "bookid, cateid", QStringLiteral("typeof(cateid)!='null'") },
+        // A book's rows of some categories, for the search's keyword sums;
+        // its distinct categories step by step, and an amount under each.
+        // Every row, but only statements that name the condition use it:
+        // with it, the planner would read a book's rows of a few categories
+        // through it and sort them, where the book and time index gives the
+        // first rows in order at once.
+        { "user_bill_book_cate", "bookid, cateid, money", QLatin1String(DbSchema::kBookCategoryRows) },
+        // Each row costs a bill written or deleted only the test of its
+        // condition. The remark makes it cover its statements, which the
+        // planner would otherwise answer from the book and time index.
+        { "user_bill_book_odd_remark", "bookid, remark", QLatin1String(DbSchema::kOddRemarkRows) },
     };
     return indexes;
 }

@@ -54,6 +54,13 @@ public:
     // status index holds these rows alone, and a statement uses it only when
     // it repeats this text word for word.
     static constexpr char kUnsentBills[] = "status!=1";
+    // The condition of the book and category index: every row (money is
+    // never null), named by the statements that read it, so no other read
+    // takes it for the book and time index.
+    static constexpr char kBookCategoryRows[] = "typeof(money)!='null'";
+    // The condition of the index of a book's remarks that are no texts (the
+    // remark index holds texts alone): a few rows, if any.
+    static constexpr char kOddRemarkRows[] = "typeof(remark) NOT IN ('text','null')";
 
     static void _execute_sql(SqlConnection &c, const QString &sql);
     static QString _buildAppendColumn(

@@ -1087,7 +1087,7 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
         return names;
     };
     const QStringList expected { QStringLiteral("user_bill_book_cate"),
-        QStringLiteral("user_bill_book_remark"), QStringLiteral("user_bill_book_time"),
+        QStringLiteral("user_bill_book_odd_remark"), QStringLiteral("user_bill_book_time"),
         QStringLiteral("user_bill_status"), QStringLiteral("user_bill_sums") };
     EXPECT_EQ(onDb<QStringList>(indexes), expected) << "new file";
     for (const char *version : { "963", "964" }) {
@@ -1126,6 +1126,23 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
             QStringLiteral("SELECT * FROM user_bill WHERE (bookid=1 AND status!=0)")
                 + billRowKindIs(BillRowKind::Rich),
             "user_bill_sums (<expr>=? AND bookid=?)" },
+        { "an amount under a book's categories",
+            QStringLiteral("SELECT id FROM user_bill WHERE bookid=1 AND ")
+                + QLatin1String(DbSchema::kBookCategoryRows)
+                + QStringLiteral(" AND cateid IN (5,6) AND money>=1 AND money<=2"),
+            "user_bill_book_cate (bookid=? AND cateid=? AND money>? AND money<?)" },
+        { "a book's next category",
+            QStringLiteral("SELECT min(cateid) FROM user_bill WHERE bookid=1 AND ")
+                + QLatin1String(DbSchema::kBookCategoryRows) + QStringLiteral(" AND cateid>5"),
+            "user_bill_book_cate (bookid=? AND cateid>?)" },
+        { "a book's remarks and amounts for an amount many remarks hold",
+            QStringLiteral("SELECT id FROM user_bill WHERE bookid=1 AND (instr(remark, '5')>0 OR (money>=4 "
+                           "AND money<=6))"),
+            "COVERING INDEX user_bill_book_time (bookid=?)" },
+        { "a book's remarks that are no texts",
+            QStringLiteral("SELECT id FROM user_bill WHERE bookid=1 AND ")
+                + QLatin1String(DbSchema::kOddRemarkRows),
+            "user_bill_book_odd_remark (bookid=?)" },
     };
     for (const Read &r : reads) {
         const QString plan = onDb<QString>([&r](SqlConnection &c) {
@@ -1166,8 +1183,8 @@ TEST_F(BillDaoTest, ThePeriodSumsSeekTheSumsIndexInAFileWithStatistics)
         const char *const stats[][2] = {
             { "user_bill_sums", "300000 150000 50000 25000 1 1 1 1 1 1 1 1 1" },
             { "user_bill_book_time", "300000 100000 1 1 1 1 1 1 1 1 1 1 1" },
-            { "user_bill_book_remark", "300000 100000 7143 1" },
-            { "user_bill_book_cate", "300000 100000 2084" },
+            { "user_bill_book_cate", "300000 100000 2084 1" },
+            { "user_bill_book_odd_remark", "1 1 1" },
         };
         for (const auto &[index, stat] : stats)
             c.execute(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES ('user_bill', ?, ?)"),

@@ -16,6 +16,8 @@
 #include "support/session_reset.h"
 #include "utils/money/dv_money_formatter.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 struct PagesView : SearchView {
@@ -540,9 +542,10 @@ TEST_F(SearchPagesTest, PlainRowsAreThoseWhoseFiguresAreTypeAndAmountAndTheSumsR
     EXPECT_TRUE(rich.contains(QLatin1String("USING INDEX user_bill_sums"))) << rich.toStdString();
 }
 
-// An amount keyword reads its candidates from the book and remark index
-// wherever that pays; what it finds is what the whole search finds, row for
-// row and to the cent, and what the matching rules name.
+// An amount keyword reads its candidates from the indexes wherever that
+// pays (the remark index for the remarks, the amounts under each of the
+// book's categories); what it finds is what the whole search finds, row
+// for row and to the cent, and what the matching rules name.
 TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
 {
     const qint64 start = localSeconds(2024, 5, 1);
@@ -582,6 +585,19 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
             c.execute(sql,
                 { r.id, r.type, r.money, start + r.id, start + r.id, start + r.id, r.book, r.remark,
                     r.extra });
+        // Categories of every kind a row may hold, each over the amount.
+        c.execute(
+            QStringLiteral("INSERT INTO user_bill (id, userid, type, money, status, time, createtime, "
+                           "updatetime, bookid, cateid) VALUES (9401, 'me', 0, 5, 1, ?, ?, ?, 7, NULL), "
+                           "(9402, 'me', 0, 5, 1, ?, ?, ?, 7, 31), (9403, 'me', 0, 5, 1, ?, ?, ?, 7, -2), "
+                           "(9404, 'me', 0, 4, 1, ?, ?, ?, 7, 31), (9405, 'me', 0, 5, 1, ?, ?, ?, 7, 32)"),
+            QVariantList(15, start));
+        // More distinct categories than stepping through them pays for.
+        c.execute(QStringLiteral(
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4100) "
+                      "INSERT INTO user_bill (id, userid, type, money, status, time, createtime, updatetime, "
+                      "bookid, cateid) SELECT 30000+i, 'me', 0, i%7, 1, ?+i, ?, ?, 8, i FROM n"),
+            { start, start, start });
         // A book with more distinct remarks than stepping through them pays for.
         c.execute(
             QStringLiteral(
@@ -597,6 +613,7 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
         bool indexed;
         bool exact = false;
         bool oldestFirst = false;
+        qint64 readById = 50000; // the most candidates read one by one
     };
     const std::vector<Case> cases {
         // The amount to the cent, the foreign amount, and a remark holding the text.
@@ -617,15 +634,25 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
         // Two books, a remark in other case.
         { "taxi", { 3, 4 }, {}, false },
         { "5", { 4, 3 }, {}, true },
-        // A remark that is no text: the book is scanned.
-        { "7", { 5 }, {}, false },
-        // Too many distinct remarks to step through: they are scanned in the index.
+        // A remark that is no text, which the remark index does not hold.
+        { "7", { 5 }, {}, true },
+        // Many distinct remarks.
         { "7", { 6 }, {}, true },
         { "0.7", { 6 }, {}, true },
+        // The amount under no category, under each category in turn, and
+        // under more categories than stepping through them pays for.
+        { "5", { 7 }, {}, true },
+        { "4", { 8 }, {}, true },
+        // More remarks of every book hold the digit than reading them one by
+        // one pays for: the book's remarks and amounts are scanned instead.
+        { "5", { 3 }, { 9209, 9208, 9204, 9203, 9202 }, true, false, false, 20 },
     };
+    const auto restore = qScopeGuard([] { bill_search_matches::_setMostCandidatesReadById(50000); });
     for (const Case &k : cases) {
         SCOPED_TRACE(std::string(k.keyword) + (k.exact ? " exact" : "")
-            + (k.oldestFirst ? " oldest first" : "") + " in book " + std::to_string(k.books.first()));
+            + (k.oldestFirst ? " oldest first" : "") + " in book " + std::to_string(k.books.first())
+            + " reading " + std::to_string(k.readById) + " by id");
+        bill_search_matches::_setMostCandidatesReadById(k.readById);
         SearchCriteria c;
         for (qint64 id : k.books)
             c.books << bookWithId(id);
@@ -647,8 +674,11 @@ TEST_F(SearchPagesTest, AmountKeywordsFindWhatTheWholeSearchFinds)
         if (k.books.size() > 1 || k.books.first() >= 5) {
             EXPECT_FALSE(whole->bills().isEmpty());
         }
+        if (k.books == QList<qint64> { 7 }) {
+            EXPECT_EQ(idsOf(whole->bills()), (QList<qint64> { 9405, 9403, 9402, 9401 }));
+        }
 
-        expectPagesOfTheWholeSearch(c, k.books.first() == 6 ? 200 : 2);
+        expectPagesOfTheWholeSearch(c, k.books.first() >= 6 ? 200 : 2);
     }
 }
 

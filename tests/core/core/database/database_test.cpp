@@ -1,10 +1,12 @@
 #include "core/database/database.h"
 #include "core/database/db_schema.h"
 #include "core/database/db_upgrade_progress.h"
+#include "database/bill_search_matches.h"
 #include "database/period_bill_cache.h"
 #include "database/period_sums_mark.h"
 #include "db_test_env.h"
 #include "test_paths.h"
+#include "utils/money/dv_money_formatter.h"
 
 #include <QProcess>
 #include <QThread>
@@ -364,23 +366,39 @@ TEST_F(DatabaseTest, AQuitDuringTheIndexBuildLosesNothingAndTheNextStartFinishes
     next->stop();
 }
 
-// A file of the last release's index set: every index it held (the sums
+// A file of the last releases' index sets: every index they held (the sums
 // index in its older order, the full status index, the plain and rich rows'
-// and the time index) and the tag table with the older delete trigger.
+// and the time index, the book and remark index, the category index without
+// amounts) and the tag table with the older delete trigger. A few remarks,
+// one of them kept as bytes.
 void DatabaseTest::makeFileOfTheLastIndexSet(const QString &path)
 {
-    QStringList sql { DbSchema::_createBillSql() };
+    QStringList sql { DbSchema::_createBillSql(), DbSchema::_createCategorySql(), DbSchema::_createTagSql() };
+    const auto remarkOf = [](int i) {
+        switch (i) {
+        case 7:
+            return QStringLiteral("'paid 2.50'");
+        case 9:
+            return QStringLiteral("CAST('2.50' AS BLOB)");
+        case 11:
+            return QStringLiteral("'Paid twice'");
+        default:
+            return QStringLiteral("NULL");
+        }
+    };
     for (int i = 1; i <= 300; ++i)
         sql << QStringLiteral(
             "INSERT INTO user_bill (id, userid, type, money, status, time, bookid, extra, "
-            "images, assetid, fromid, targetid) VALUES (%1, 'me', %2, %3, 1, %4, 1, %5, %6, "
-            "701, -1, -1)")
+            "images, assetid, fromid, targetid, cateid, remark) VALUES (%1, 'me', %2, %3, 1, %4, 1, %5, %6, "
+            "701, -1, -1, %7, %8)")
                    .arg(i)
                    .arg(i % 3 == 0 ? Bill::Income : Bill::Spend)
                    .arg(i * 1.25)
                    .arg(1700000000 + i * 3600)
                    .arg(i <= 2 ? QStringLiteral("'{\"tags\":[\"t%1\"]}'").arg(i) : QStringLiteral("NULL"))
-                   .arg(i % 50 == 0 ? QStringLiteral("'[\"a.jpg\"]'") : QStringLiteral("NULL"));
+                   .arg(i % 50 == 0 ? QStringLiteral("'[\"a.jpg\"]'") : QStringLiteral("NULL"))
+                   .arg(i % 4 == 0 ? QStringLiteral("NULL") : QString::number(800 + i % 4))
+                   .arg(remarkOf(i));
     const QString plain = QStringLiteral("typeof(images)='null'");
     sql << QStringLiteral(
         "CREATE INDEX user_bill_book_time ON user_bill (bookid, time, packid, status, type, "
@@ -426,9 +444,31 @@ TEST_F(DatabaseTest, AFileOfTheLastIndexSetEndsWithTheCurrentSetAndTheSameFigure
         return names;
     }));
     EXPECT_EQ(indexes,
-        (QStringList { QStringLiteral("user_bill_book_cate"), QStringLiteral("user_bill_book_remark"),
+        (QStringList { QStringLiteral("user_bill_book_cate"), QStringLiteral("user_bill_book_odd_remark"),
             QStringLiteral("user_bill_book_time"), QStringLiteral("user_bill_status"),
             QStringLiteral("user_bill_sums") }));
+
+    // The keywords the new indexes serve find what they found: an amount
+    // (under categories and none, in a remark, in a remark kept as bytes)
+    // and a remark in any case.
+    DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
+    const auto found = [&provider](const char *keyword) {
+        return awaitTask(provider->run<QList<qint64>>([keyword](SqlConnection &c) {
+            BillSearchQuery q;
+            q.userId = QStringLiteral("me");
+            q.keyword = QString::fromUtf8(keyword);
+            q.bookIds = { 1 };
+            SearchContext context;
+            context.loginUserId = QStringLiteral("me");
+            QList<qint64> ids;
+            for (const Bill &b : bill_search_matches::_firstRows(c, q, {}, context, 100).slice.bills)
+                ids << b.id;
+            return ids;
+        }));
+    };
+    EXPECT_EQ(found("2.5"), (QList<qint64> { 9, 7, 2 }));
+    EXPECT_EQ(found("5"), (QList<qint64> { 9, 7, 4 }));
+    EXPECT_EQ(found("paid"), (QList<qint64> { 11, 7 }));
 
     const PeriodBillCache::Sums sums = awaitTask(provider->run<PeriodBillCache::Sums>([](SqlConnection &c) {
         return PeriodBillCache::sumsOn(

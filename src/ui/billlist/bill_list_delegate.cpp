@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -35,6 +36,8 @@ constexpr qsizetype kMaxInkBytes = 4 * 1024 * 1024;
 constexpr qsizetype kMaxInkTexts = 4096;
 // Room around a text's box for glyphs that reach past it.
 constexpr int kInkMargin = 4;
+// The width a static text lays its one line out in.
+constexpr double kLineWidth = 8388607;
 
 // The format of the image `p` paints on, where pixels made apart for it
 // equal those painted on it: an opaque image target, nothing but a shift
@@ -87,6 +90,7 @@ void BillRowTextCache::setStyles(const std::array<TextStyle, SlotCount> &styles)
         _fonts[i] = styles[i].font();
     _hasStyles = true;
     _texts.clear();
+    _tiles.clear();
     clearInk();
     _amountFonts = {};
     _layouts = 0;
@@ -141,25 +145,88 @@ std::optional<BillRowTextCache::Glyphs> BillRowTextCache::amount(Slot slot, cons
     return g;
 }
 
-QStaticText BillRowTextCache::insert(Key key, const QString &shown)
+// The glyphs of a one-line text as its static text places them, from its
+// origin in units, with the font each comes from.
+struct BillRowText::Data {
+    QString text;
+    QSizeF size;
+    bool glyphsUsable = false;
+    std::vector<std::pair<GlyphTileCache::Placed, QPointF>> glyphs;
+    std::optional<QStaticText> drawn; // laid out for the painter, when it draws the text
+};
+
+const QString &BillRowText::text() const
+{
+    static const QString none;
+    return d ? d->text : none;
+}
+
+QSizeF BillRowText::size() const
+{
+    return d ? d->size : QSizeF();
+}
+
+BillRowText BillRowTextCache::insert(Key key, const QString &shown)
 {
     if (_texts.size() >= kMaxTexts)
         _texts.clear();
-    QStaticText st(shown);
-    st.setTextFormat(Qt::PlainText);
-    st.prepare(QTransform(), _fonts[key.slot]);
     ++_layouts;
-    _texts.insert(std::move(key), st);
-    return st;
+    BillRowText laid;
+    laid.d = std::make_shared<BillRowText::Data>();
+    BillRowText::Data &d = *laid.d;
+    d.text = shown;
+    // One line of plain text is laid out here as a static text lays it out,
+    // once for its size and its glyphs; anything else by a static text.
+    const bool plain = !shown.isEmpty() && !shown.front().isSpace() && !shown.back().isSpace()
+        && std::none_of(shown.begin(), shown.end(), [](QChar c) {
+               return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator
+                   || c == QChar::ParagraphSeparator || c.direction() == QChar::DirR
+                   || c.direction() == QChar::DirAL || c.direction() == QChar::DirRLE
+                   || c.direction() == QChar::DirRLO || c.direction() == QChar::DirRLI;
+           });
+    if (plain) {
+        QTextLayout layout(shown, _fonts[key.slot]);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        bool whole = false;
+        if (line.isValid()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(kLineWidth);
+            line.setPosition(QPointF(0, 0));
+            whole = line.textLength() == shown.size() && !layout.createLine().isValid();
+        }
+        layout.endLayout();
+        if (whole) {
+            d.size = QSizeF(line.naturalTextWidth(), layout.boundingRect().height());
+            d.glyphsUsable = true;
+            for (const QGlyphRun &run : layout.glyphRuns()) {
+                const int font = _tiles.fontId(run.rawFont());
+                const QList<quint32> indexes = run.glyphIndexes();
+                const QList<QPointF> places = run.positions();
+                for (qsizetype i = 0; i < indexes.size(); ++i)
+                    d.glyphs.push_back({ GlyphTileCache::Placed { font, indexes[i], 0, 0 }, places[i] });
+            }
+        }
+    }
+    if (!d.glyphsUsable) {
+        QStaticText st(shown);
+        st.setTextFormat(Qt::PlainText);
+        st.prepare(QTransform(), _fonts[key.slot]);
+        d.size = st.size();
+        d.drawn = std::move(st);
+    }
+    _texts.insert(std::move(key), laid);
+    return laid;
 }
 
-QStaticText BillRowTextCache::text(Slot slot, const QString &text, int maxWidth)
+BillRowText BillRowTextCache::text(Slot slot, const QString &text, int maxWidth)
 {
     // The text as it is: most texts fit and share this one entry whatever
     // width their row leaves them. Copies share the laid-out glyphs.
     Key whole { text, slot, -1 };
     auto it = _texts.constFind(whole);
-    const QStaticText full = it != _texts.constEnd() ? *it : insert(whole, text);
+    const BillRowText full = it != _texts.constEnd() ? *it : insert(whole, text);
     if (maxWidth < 0 || full.size().width() <= maxWidth)
         return full;
     Key fitted { text, slot, maxWidth };
@@ -177,13 +244,73 @@ void BillRowTextCache::clearInk()
     _inkBytes = 0;
 }
 
-void BillRowTextCache::draw(QPainter &p, Slot slot, const QStaticText &st, const QPointF &topLeft,
+bool BillRowTextCache::drawFromTiles(QPainter &p, const QTransform &t,
+    const std::vector<GlyphTileCache::Placed> &glyphs, const QColor &pen, const QColor &background,
+    QImage::Format format)
+{
+    QImage img;
+    QPoint at;
+    const GlyphTileCache::Look look { pen.rgba(), background.rgba(), t.m11(), format, p.renderHints() };
+    if (!_tiles.compose(glyphs, look, img, at))
+        return false;
+    ++_glyphCopies;
+    if (!img.isNull())
+        blitDevice(p, t, at, img);
+    return true;
+}
+
+void BillRowTextCache::drawGlyphs(
+    QPainter &p, const Glyphs &g, const QPointF &position, const QColor &pen, const QColor &background)
+{
+    auto direct = [&] {
+        p.setPen(pen);
+        p.drawGlyphRun(position, g.run);
+    };
+    if (!_inkOn || !_tilesOn || !background.isValid() || background.alpha() != 255)
+        return direct();
+    const QImage::Format format = copyTarget(p);
+    if (format == QImage::Format_Invalid)
+        return direct();
+    if (p.device() && p.device()->devType() == QInternal::Widget
+        && !billRowWindowTextMatchesImages(_fonts[Money]))
+        return direct();
+    const QTransform t = p.deviceTransform();
+    const int font = _tiles.fontId(g.run.rawFont());
+    const QList<quint32> indexes = g.run.glyphIndexes();
+    const QList<QPointF> places = g.run.positions();
+    _placed.clear();
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        // Where the painter puts each glyph of a run: its place mapped to
+        // the device and cut to 1/64.
+        const QPointF d = t.map(position + places[i]);
+        if (d.x() < 0 || d.y() < 0)
+            return direct();
+        _placed.push_back(
+            { font, indexes[i], GlyphTileCache::fixed64(d.x()), GlyphTileCache::fixed64(d.y()) });
+    }
+    if (!drawFromTiles(p, t, _placed, pen, background, format))
+        direct();
+}
+
+void BillRowTextCache::draw(QPainter &p, Slot slot, const BillRowText &text, const QPointF &topLeft,
     const QColor &pen, const QColor &background)
 {
+    if (!text.d)
+        return;
+    BillRowText::Data &d = *text.d;
+    auto staticText = [&]() -> const QStaticText & {
+        if (!d.drawn) {
+            QStaticText st(d.text);
+            st.setTextFormat(Qt::PlainText);
+            st.prepare(QTransform(), _fonts[slot]);
+            d.drawn = std::move(st);
+        }
+        return *d.drawn;
+    };
     auto direct = [&] {
         p.setFont(_fonts[slot]);
         p.setPen(pen);
-        p.drawStaticText(topLeft, st);
+        p.drawStaticText(topLeft, staticText());
     };
     if (!_inkOn || !background.isValid() || background.alpha() != 255)
         return direct();
@@ -195,24 +322,50 @@ void BillRowTextCache::draw(QPainter &p, Slot slot, const QStaticText &st, const
         && !billRowWindowTextMatchesImages(_fonts[slot]))
         return direct();
 
+    // A static text's glyphs go where its place, cut to 1/64 of a device
+    // pixel, and each glyph's own place, cut the same way, add up to: the
+    // pixels depend on nothing finer.
     const QPointF at = t.map(topLeft);
-    const double wholeX = std::floor(at.x()), wholeY = std::floor(at.y());
-    InkKey key { st.text(), int(slot), pen.rgba(), background.rgba(), qRound64((at.x() - wholeX) * 4096),
-        qRound64((at.y() - wholeY) * 4096), t.m11(), int(format), int(p.renderHints()) };
+    const int ax = GlyphTileCache::fixed64(at.x()), ay = GlyphTileCache::fixed64(at.y());
+    const int wholeX = ax >> 6, wholeY = ay >> 6;
+    InkKey key { d.text, int(slot), pen.rgba(), background.rgba(), ax - wholeX * 64, ay - wholeY * 64,
+        t.m11(), int(format), int(p.renderHints()) };
     auto it = _ink.constFind(key);
     if (it == _ink.constEnd()) {
         // Kept on its second draw: most remarks and amounts show once.
         const size_t seen = qHash(key, 0);
-        if (!_inkSeen.contains(seen)) {
+        const bool again = _inkSeen.contains(seen);
+        if (again) {
+            _inkSeen.remove(seen);
+        } else {
             if (_inkSeen.size() >= kMaxInkTexts)
                 _inkSeen.clear();
             _inkSeen.insert(seen);
-            return direct();
         }
-        _inkSeen.remove(seen);
+        if (_tilesOn && d.glyphsUsable && at.x() >= 0 && at.y() >= 0) {
+            _placed.clear();
+            for (const auto &[glyph, place] : d.glyphs)
+                _placed.push_back(
+                    { glyph.font, glyph.glyph, ax + GlyphTileCache::fixed64(place.x() * t.m11()),
+                        ay + GlyphTileCache::fixed64(place.y() * t.m22()) });
+            QImage img;
+            QPoint imgAt;
+            const GlyphTileCache::Look look { pen.rgba(), background.rgba(), t.m11(), format,
+                p.renderHints() };
+            if (_tiles.compose(_placed, look, img, imgAt)) {
+                ++_glyphCopies;
+                if (!img.isNull())
+                    blitDevice(p, t, imgAt, img);
+                if (again)
+                    storeInk(std::move(key), img.copy(), imgAt - QPoint(wholeX, wholeY));
+                return;
+            }
+        }
+        if (!again)
+            return direct();
         // Painted on the background at the same fraction of a pixel, the
         // glyphs fall on the same pixels with the same coverage.
-        const QSizeF box = st.size() * t.m11();
+        const QSizeF box = d.size * t.m11();
         const QSize pixels(int(std::ceil(box.width())) + 2 * kInkMargin + 1,
             int(std::ceil(box.height())) + 2 * kInkMargin + 1);
         if (_inkScratch.format() != format || _inkScratch.width() < pixels.width()
@@ -227,13 +380,12 @@ void BillRowTextCache::draw(QPainter &p, Slot slot, const QStaticText &st, const
             ip.setRenderHints(p.renderHints(), true);
             ip.setRenderHints(~p.renderHints(), false);
             ip.setClipRect(area);
-            // The device place of `topLeft` moved to (margin, margin) plus
-            // its fraction: a shift by whole pixels.
-            ip.setTransform(QTransform(
-                t.m11(), 0, 0, t.m22(), t.dx() - wholeX + kInkMargin, t.dy() - wholeY + kInkMargin));
+            // The text's place on (margin, margin) plus its fraction, exactly.
+            ip.setTransform(
+                QTransform(t.m11(), 0, 0, t.m22(), kInkMargin + key.fx / 64.0, kInkMargin + key.fy / 64.0));
             ip.setFont(_fonts[slot]);
             ip.setPen(pen);
-            ip.drawStaticText(topLeft, st);
+            ip.drawStaticText(QPointF(0, 0), staticText());
         }
         // Only the pixels the glyphs touched are kept, so the copy leaves
         // whatever lies around the text as it was.
@@ -254,21 +406,28 @@ void BillRowTextCache::draw(QPainter &p, Slot slot, const QStaticText &st, const
         if (right >= 0
             && (left == 0 || top == 0 || right == pixels.width() - 1 || bottom == pixels.height() - 1))
             return direct();
-        Ink ink;
+        QImage image;
+        QPoint offset;
         if (right >= 0) {
-            ink.image = _inkScratch.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
-            ink.offset = QPoint(left - kInkMargin, top - kInkMargin);
+            image = _inkScratch.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+            offset = QPoint(left - kInkMargin, top - kInkMargin);
         }
-        if (_inkBytes + ink.image.sizeInBytes() > kMaxInkBytes || _ink.size() >= kMaxInkTexts)
-            clearInk();
-        _inkBytes += ink.image.sizeInBytes();
-        ++_inkRenders;
-        it = _ink.insert(std::move(key), std::move(ink));
+        it = storeInk(std::move(key), std::move(image), offset);
     }
     ++_inkCopies;
     if (it->image.isNull())
         return;
-    blitDevice(p, t, QPoint(int(wholeX) + it->offset.x(), int(wholeY) + it->offset.y()), it->image);
+    blitDevice(p, t, QPoint(wholeX + it->offset.x(), wholeY + it->offset.y()), it->image);
+}
+
+QHash<BillRowTextCache::InkKey, BillRowTextCache::Ink>::const_iterator BillRowTextCache::storeInk(
+    InkKey key, QImage image, QPoint offset)
+{
+    if (_inkBytes + image.sizeInBytes() > kMaxInkBytes || _ink.size() >= kMaxInkTexts)
+        clearInk();
+    _inkBytes += image.sizeInBytes();
+    ++_inkRenders;
+    return _ink.insert(std::move(key), Ink { std::move(image), offset });
 }
 
 void BillRowTextCache::drawSurface(QPainter &p, const QRect &rect, int top, const QColor &fill,
@@ -412,7 +571,7 @@ double drawAt(QPainter &p, BillRowTextCache &texts, Slot slot, const QColor &col
 {
     if (text.isEmpty() || maxWidth == 0)
         return 0;
-    const QStaticText st = texts.text(slot, text, maxWidth);
+    const BillRowText st = texts.text(slot, text, maxWidth);
     const QSizeF size = st.size();
     texts.draw(p, slot, st, QPointF(x, midY - size.height() / 2), color, bg);
     return size.width();
@@ -426,12 +585,12 @@ double drawRight(QPainter &p, BillRowTextCache &texts, Slot slot, const QColor &
         return 0;
     if (slot == Slot::Money) {
         if (const auto g = texts.amount(slot, text, maxWidth)) {
-            p.setPen(color);
-            p.drawGlyphRun(QPointF(right - g->size.width(), midY - g->size.height() / 2 + g->ascent), g->run);
+            texts.drawGlyphs(
+                p, *g, QPointF(right - g->size.width(), midY - g->size.height() / 2 + g->ascent), color, bg);
             return g->size.width();
         }
     }
-    const QStaticText st = texts.text(slot, text, maxWidth);
+    const BillRowText st = texts.text(slot, text, maxWidth);
     const QSizeF size = st.size();
     texts.draw(p, slot, st, QPointF(right - size.width(), midY - size.height() / 2), color, bg);
     return size.width();

@@ -3,6 +3,7 @@
 #include "ui/billlist/bill_list_model.h"
 #include "ui/billlist/bill_row_data.h"
 #include "ui/billlist/bill_row_image_cache.h"
+#include "ui/billlist/glyph_tile_cache.h"
 #include "ui/theme/app_theme.h"
 
 #include <QFont>
@@ -16,11 +17,25 @@
 #include <QStyledItemDelegate>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QAbstractItemModel;
 class QPainter;
+
+// A text laid out in a row's font: what it shows (elided, where it was cut
+// short) and its size, as a static text of it has them. Copies share it.
+class BillRowText {
+public:
+    const QString &text() const;
+    QSizeF size() const;
+
+private:
+    friend class BillRowTextCache;
+    struct Data;
+    std::shared_ptr<Data> d;
+};
 
 // The texts of list rows, shaped once and drawn from their glyphs after
 // that. Entries are keyed by the text and the width it was fitted to, so a
@@ -47,7 +62,7 @@ public:
 
     // `text` in the slot's font, elided at the right to `maxWidth` when it
     // is wider (a negative width never elides).
-    QStaticText text(Slot slot, const QString &text, int maxWidth = -1);
+    BillRowText text(Slot slot, const QString &text, int maxWidth = -1);
 
     // An amount (digits, separators and signs) placed glyph by glyph from
     // the font's advances, the places shaping gives them, so a new amount
@@ -71,7 +86,7 @@ public:
     // out as the painter would draw them; where a copy could differ (a
     // translucent background, a rotated or fractional transform, a device
     // that is not an image) the text is drawn.
-    void draw(QPainter &p, Slot slot, const QStaticText &st, const QPointF &topLeft, const QColor &pen,
+    void draw(QPainter &p, Slot slot, const BillRowText &st, const QPointF &topLeft, const QColor &pen,
         const QColor &background);
     // `outside` over `rect`, and `fill` over it from `top` down with round
     // `radii`. Rasterising the corners on every row cost as much as the
@@ -79,8 +94,15 @@ public:
     // a kept image of it (rows share a few shapes and colours).
     void drawSurface(QPainter &p, const QRect &rect, int top, const QColor &fill, const QColor &outside,
         const CornerRadii &radii);
+    // Draws an amount's glyphs (see amount()) with the run's origin at
+    // `position`, as drawGlyphRun does, with the same kept pixels as draw().
+    void drawGlyphs(
+        QPainter &p, const Glyphs &g, const QPointF &position, const QColor &pen, const QColor &background);
     // On by default; off paints every text and surface.
     void setPixelCopies(bool on) { _inkOn = on; }
+    // On by default: a text drawn the first time is put together from kept
+    // glyph images where that is exact (see GlyphTileCache); off blends it.
+    void setGlyphCopies(bool on) { _tilesOn = on; }
 
     void clear()
     {
@@ -95,6 +117,9 @@ public:
     int inkCopyCount() const { return _inkCopies; }
     int inkRenderCount() const { return _inkRenders; }
     int surfaceCopyCount() const { return _surfaceCopies; }
+    // How many texts were put together from glyph images, ever.
+    int glyphCopyCount() const { return _glyphCopies; }
+    const GlyphTileCache &glyphTiles() const { return _tiles; }
 
 private:
     struct Key {
@@ -104,12 +129,12 @@ private:
         bool operator==(const Key &) const = default;
     };
     friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.text, k.slot, k.width); }
-    QStaticText insert(Key key, const QString &shown);
+    BillRowText insert(Key key, const QString &shown);
 
     std::array<TextStyle, SlotCount> _styles {};
     std::array<QFont, SlotCount> _fonts {};
     bool _hasStyles = false;
-    QHash<Key, QStaticText> _texts;
+    QHash<Key, BillRowText> _texts;
     int _layouts = 0;
     // Per slot: the font's glyphs of amount characters (index and advance),
     // and the height and ascent of its laid-out line.
@@ -129,7 +154,7 @@ private:
         int slot;
         QRgb pen;
         QRgb background;
-        qint64 fx, fy; // the place's fraction of a device pixel, in 1/4096
+        int fx, fy; // the place's fraction of a device pixel, in 1/64 (all the engine keeps)
         qreal scale;
         int format;
         int hints;
@@ -144,6 +169,15 @@ private:
         QPoint offset; // of its top left from the place's whole device pixel
     };
     void clearInk();
+    QHash<InkKey, Ink>::const_iterator storeInk(InkKey key, QImage image, QPoint offset);
+    // The glyphs drawn from glyph images: false where their pixels could
+    // differ from the painted ones (nothing is drawn then).
+    bool drawFromTiles(QPainter &p, const QTransform &t, const std::vector<GlyphTileCache::Placed> &glyphs,
+        const QColor &pen, const QColor &background, QImage::Format format);
+    GlyphTileCache _tiles;
+    bool _tilesOn = true;
+    int _glyphCopies = 0;
+    std::vector<GlyphTileCache::Placed> _placed;
     QHash<InkKey, Ink> _ink;
     QSet<size_t> _inkSeen; // texts drawn once: a second draw keeps them
     qsizetype _inkBytes = 0;

@@ -489,7 +489,9 @@ TEST(BillListDelegateTest, TheRowsBelowTheScreenAreLaidOutWhileTheListIsIdle)
 
 // A text is shown whole when its laid-out width fits, else cut short with an
 // ellipsis, at every width around the text's own, whether or not the cache
-// holds the whole text already.
+// holds the whole text already; the size it gives (which places what follows
+// it) is its static text's, for one-line texts the cache lays out itself and
+// for the others (right to left, spaces at an end, several lines).
 TEST(BillListDelegateTest, TextsAreCutShortExactlyWhenTheyDoNotFit)
 {
     ThemeState::instance().setThemeId(kThemeIdLight);
@@ -500,7 +502,8 @@ TEST(BillListDelegateTest, TextsAreCutShortExactlyWhenTheyDoNotFit)
     const QStringList texts { QStringLiteral("Exp:4455.51 Reimb.:749.63"),
         QStringLiteral("和同事吃午饭 lunch #2976"), QStringLiteral("ends in spaces   "),
         QStringLiteral("two\nlines of a remark"), QStringLiteral("tab\tseparated"), QStringLiteral("W"),
-        QStringLiteral("AV WAVE fi ffl"), QStringLiteral("2021.01.06 周三") };
+        QStringLiteral("AV WAVE fi ffl"), QStringLiteral("2021.01.06 周三"), QStringLiteral("שלום עולם"),
+        QStringLiteral("Cafe\u0301 \U0001F600 ¥12"), QStringLiteral("  leading") };
     for (const auto slot :
         { BillRowTextCache::GroupTotal, BillRowTextCache::Title, BillRowTextCache::Subtitle }) {
         const QFont font = styles[slot].font();
@@ -521,9 +524,15 @@ TEST(BillListDelegateTest, TextsAreCutShortExactlyWhenTheyDoNotFit)
                     cache.setStyles(styles);
                     if (seenWhole)
                         cache.text(slot, text);
-                    EXPECT_EQ(cache.text(slot, text, width).text(), want)
-                        << int(slot) << " '" << text.toStdString() << "' in " << width
-                        << (seenWhole ? " after whole" : "");
+                    const BillRowText got = cache.text(slot, text, width);
+                    EXPECT_EQ(got.text(), want) << int(slot) << " '" << text.toStdString() << "' in " << width
+                                                << (seenWhole ? " after whole" : "");
+                    // Laid out by the cache or not, it takes the room its
+                    // static text takes.
+                    QStaticText shown(want);
+                    shown.setTextFormat(Qt::PlainText);
+                    shown.prepare(QTransform(), font);
+                    EXPECT_EQ(got.size(), shown.size()) << int(slot) << " '" << want.toStdString() << "'";
                 }
             }
         }
@@ -623,8 +632,9 @@ TEST(BillListDelegateTest, TheTypeDotIsDrawnInItsTypesColour)
     ThemeState::instance().setThemeId(kThemeIdLight);
 }
 
-// Texts and round surfaces drawn from kept pixels look exactly like those
-// painted, on both kinds of window image and at both pixel ratios, in
+// Texts and round surfaces drawn from kept pixels, and texts drawn the first
+// time from kept glyph images, look exactly like those painted (glyphs that
+// share pixels among them), on both kinds of window image and at each pixel ratio, in
 // either theme, at a width that cuts texts short. One cache lives through
 // every case, so what it kept for one (the light colours, the wider texts,
 // the other ratio, the old language's mark, the rows before a change) must
@@ -643,6 +653,9 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
                 i % 3 ? QStringLiteral("和同事吃午饭 lunch with a long tail %1").arg(i % 4) : QString());
         if (i % 7 == 0)
             b.status = Bill::StatusChanged;
+        // Glyphs that share pixels: marks over a letter, overhanging italics.
+        if (i == 5)
+            b.remark = QStringLiteral("Cafe\u0301\u0302 ffi fj Wa");
         if (i % 8 == 3) {
             b.type = Bill::Transfer;
             b.fromid = 1;
@@ -707,6 +720,7 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
         ThemeState::instance().setThemeId(c.theme);
         const int copies = kept.inkCopyCount();
         const int surfaces = kept.surfaceCopyCount();
+        const int glyphCopies = kept.glyphCopyCount();
         const QImage copied = paint(kept, c.width, c.format, c.dpr);
         BillRowTextCache painted;
         painted.setPixelCopies(false);
@@ -718,7 +732,8 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
             EXPECT_GT(kept.inkCopyCount(), copies) << what << ": no text came from kept pixels";
             EXPECT_GT(kept.surfaceCopyCount(), surfaces) << what << ": no surface came from kept pixels";
         }
-        EXPECT_EQ(painted.inkCopyCount() + painted.surfaceCopyCount(), 0);
+        EXPECT_GT(kept.glyphCopyCount(), glyphCopies) << what << ": no text came from glyph images";
+        EXPECT_EQ(painted.inkCopyCount() + painted.surfaceCopyCount() + painted.glyphCopyCount(), 0);
     }
     // A change of language and of the rows themselves.
     ThemeState::instance().setThemeId(kThemeIdLight);

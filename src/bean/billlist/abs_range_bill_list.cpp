@@ -140,7 +140,7 @@ private:
 // interest parts take the bill's own amount in the base currency, so they
 // count even for flagged bills; everything else comes from the bill's
 // statistics item.
-void recordBillStats(PartRecorder &s, const Bill &bill, const StatSet &it, qint64 accountId,
+void recordBillStats(PartRecorder &s, const Bill &bill, const BillFigures &it, qint64 accountId,
     const std::optional<QString> &statCurrency)
 {
     const auto listAmount = [&] { return bill.getMoneyInBase(statCurrency); };
@@ -374,7 +374,7 @@ bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 ac
         _tagItems.resize(size_t(n));
     bool sorted = true;
     PartRecorder recorder(_parts);
-    const auto share = [&](BillView &v, const Bill &bill, const StatSet &it) {
+    const auto share = [&](BillView &v, const Bill &bill, const BillFigures &it) {
         v.firstPart = std::uint32_t(_parts.size());
         recordBillStats(recorder, bill, it, accountId, statCurrency);
         v.partCount = std::uint8_t(_parts.size() - v.firstPart);
@@ -426,14 +426,15 @@ bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 ac
         if (i > 0 && sorted && before(keyOf(v), keyOf(_views[size_t(i - 1)]), _sortByTimeDesc))
             sorted = false;
         if (BillFiguresCache::worthKeeping(bill)) {
-            const StatSet &it = _figures.of(bill);
+            const BillFigures &it = _figures.of(bill);
             v.figures = _figures.lastHandle();
             share(v, bill, it);
         } else {
             // Cheaper to work out again than to find.
-            const BillStatItem item = BillStatItem::fromBill(bill, statCurrency);
+            BillFigures item;
+            BillStatItem::split(item, bill, false, statCurrency);
             v.figures = -1;
-            share(v, bill, item.statSet);
+            share(v, bill, item);
         }
     }
     return sorted;
@@ -588,7 +589,7 @@ void BillListCore::setup()
         else
             ++_typeCounts[v.type];
         if (_loadTagStat)
-            onAddTagStat(bill, _tagItems[v.index]);
+            onAddTagStat(bill, _tagItems[v.index].toStatSet());
 
         previous = v.time;
     }

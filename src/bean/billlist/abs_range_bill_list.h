@@ -163,7 +163,7 @@ private:
     std::vector<SortKey> _sortKeys; // kept between rebuilds to spare the allocation
     std::vector<BillView> _views;
     std::vector<SumPart> _parts;
-    std::vector<StatSet> _tagItems; // each view's item, when tags are counted
+    std::vector<BillFigures> _tagItems; // each view's item, when tags are counted
     BillFiguresCache _figures;
     bool _sortByTimeDesc = true;
     bool _loadTagStat;

@@ -11,18 +11,18 @@
 namespace {
 
 // The item is read and written as 8-byte words.
-static_assert(std::is_trivially_copyable_v<StatSet>);
-static_assert(sizeof(StatSet) % sizeof(std::uint64_t) == 0);
-constexpr size_t kWords = sizeof(StatSet) / sizeof(std::uint64_t);
+static_assert(std::is_trivially_copyable_v<BillFigures>);
+static_assert(sizeof(BillFigures) % sizeof(std::uint64_t) == 0);
+constexpr size_t kWords = sizeof(BillFigures) / sizeof(std::uint64_t);
 
-std::uint64_t wordAt(const StatSet &set, size_t word)
+std::uint64_t wordAt(const BillFigures &set, size_t word)
 {
     std::uint64_t bits;
     std::memcpy(&bits, reinterpret_cast<const char *>(&set) + word * sizeof bits, sizeof bits);
     return bits;
 }
 
-void setWord(StatSet &set, size_t word, std::uint64_t bits)
+void setWord(BillFigures &set, size_t word, std::uint64_t bits)
 {
     std::memcpy(reinterpret_cast<char *>(&set) + word * sizeof bits, &bits, sizeof bits);
 }
@@ -116,7 +116,8 @@ void BillFiguresCache::clear()
 
 void BillFiguresCache::compute(const Bill &bill, Entry &e, std::vector<Part> &parts)
 {
-    _item = BillStatItem::fromBill(bill, _currency).statSet;
+    _item = BillFigures();
+    BillStatItem::split(_item, bill, false, _currency);
     e.firstPart = std::uint32_t(parts.size());
     _setCount = 0;
     for (size_t w = 0; w < kWords; ++w)
@@ -187,7 +188,7 @@ bool BillFiguresCache::matches(Entry &e, const Bill &bill)
         && adopt(e.baoxiaoBills, bill.baoxiaoBills, sameSubBills(e.baoxiaoBills, bill.baoxiaoBills));
 }
 
-const StatSet &BillFiguresCache::of(const Bill &bill)
+const BillFigures &BillFiguresCache::of(const Bill &bill)
 {
     const auto fresh = [&bill] {
         constexpr double none = std::numeric_limits<double>::quiet_NaN();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/billlist/stat_set.h"
+#include "bean/billlist/bill_stat_item.h"
 #include "common/records/bill.h"
 
 #include <QString>
@@ -34,7 +34,7 @@ public:
     void begin(const std::optional<QString> &currency, qsizetype bills = 0);
     // The bill's item, as BillStatItem::fromBill gives it in the walk's
     // currency. Valid until the next call.
-    const StatSet &of(const Bill &bill);
+    const BillFigures &of(const Bill &bill);
     // The handle of the bill last given to `of`, valid until `end`.
     std::int32_t lastHandle() const { return _current; }
     // Decimal::add(before, amount) for the pack that the bill of `handle`
@@ -46,7 +46,7 @@ public:
 
 private:
     struct Part {
-        std::uint16_t word; // 8-byte word of the StatSet
+        std::uint16_t word; // 8-byte word of the item
         std::uint64_t bits;
     };
     struct Entry {
@@ -87,13 +87,13 @@ private:
     std::vector<std::pair<qint64, qsizetype>> _index;
     bool _indexed = false;
     qsizetype _cursor = 0;
-    StatSet _item;
+    BillFigures _item;
     // Position of the bill last given to `of` among the walk's entries:
     // `_previous` while in order, else `_next`, which starts with the same.
     std::int32_t _current = -1;
     Entry &entryAt(std::int32_t handle) { return (_inOrder ? _previous : _next)[size_t(handle)]; }
     // The words of `_item` that are not 0: cleared one by one before the
     // next item, which is much cheaper than clearing the whole set.
-    std::uint16_t _setWords[sizeof(StatSet) / sizeof(std::uint64_t)];
+    std::uint16_t _setWords[sizeof(BillFigures) / sizeof(std::uint64_t)];
     std::uint16_t _setCount = 0;
 };

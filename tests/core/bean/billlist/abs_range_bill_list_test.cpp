@@ -667,6 +667,8 @@ TEST_F(AbsRangeBillListTest, EditedBillsGiveNewFiguresOnTheNextRebuild)
                 b.refundBills->first().money = 12;
             } },
         { "refund beyond the amount", 4, [](Bill &b) { b.refundBills->first().money = 45; } },
+        { "amount of a refunded bill", 4, [](Bill &b) { b.money = 35; } },
+        { "refunded bill moved to another day", 4, [&](Bill &b) { b.time = day1 - 30; } },
         { "refund taken back", 4,
             [](Bill &b) {
                 b.extra->rfds.reset();
@@ -680,6 +682,7 @@ TEST_F(AbsRangeBillListTest, EditedBillsGiveNewFiguresOnTheNextRebuild)
                 b.images = QStringList { "a", "b" };
             } },
         { "amount of a pack's record", 8, [](Bill &b) { b.money = 4.75; } },
+        { "pack's record moved to another day", 7, [&](Bill &b) { b.time = day1 - 90; } },
         { "currency of a pack's record", 7,
             [](Bill &b) {
                 b.extra = BillExtra();

@@ -282,8 +282,10 @@ void BillListCore::refresh(const std::optional<QList<Bill>> &bills, bool sortByT
     _sortByTimeDesc = sortByTimeDesc;
     // Loads come in order: the rows then refer to the caller's bills. The
     // storage of the last load is kept for a load that has to be sorted.
-    if (_bills.isDetached() && (!bills || !_bills.isSharedWith(*bills)))
+    if (_bills.isDetached() && (!bills || !_bills.isSharedWith(*bills))) {
         _spare = std::move(_bills);
+        _spare.clear(); // the bills go, their storage stays
+    }
     _bills = bills ? *bills : QList<Bill>();
     setup();
 }
@@ -458,7 +460,7 @@ void BillListCore::reorder()
         for (const BillView &v : _views)
             _spare.append(_bills.at(v.index));
         _bills.swap(_spare);
-        _spare.clear();
+        _spare = QList<Bill>(); // the caller's, still shared
     } else {
         _sortKeys.resize(size_t(n));
         for (qsizetype i = 0; i < n; ++i)
@@ -466,6 +468,7 @@ void BillListCore::reorder()
         permute(_bills.data(), _sortKeys);
     }
     if (_loadTagStat) {
+        _sortKeys.resize(size_t(n));
         for (qsizetype i = 0; i < n; ++i)
             _sortKeys[size_t(i)] = keyOf(_views[size_t(i)]);
         permute(_tagItems.data(), _sortKeys);

@@ -77,6 +77,15 @@ double fixedN(double value, int digits)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e21)
         return value;
+    // Most sums are already the double nearest to a number of cents. Below
+    // 2^46 such a double lies within half a unit in its last place of that
+    // number, far closer than half a cent, so its text is that number, which
+    // reads back as the value itself: the text need not be made.
+    if (digits == 2 && std::fabs(value) < 1e13) {
+        const double cents = std::nearbyint(value * 100);
+        if (cents / 100 == value)
+            return value;
+    }
     // The same text as toFixedText, read back without going through QString:
     // sums run this once per addition.
     char buf[160];

@@ -1,15 +1,19 @@
 #include "bean/billlist/abs_range_bill_list.h"
 
 #include "bean/billlist/bill_groups.h"
+#include "bean/billlist/bill_stat_item.h"
 #include "common/money/decimal.h"
 #include "common/records/record_services.h"
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
 using SortKey = BillListCore::SortKey;
+using BillView = BillListCore::BillView;
+using SumPart = BillListCore::SumPart;
 
 // Bill::sortByTime's order (time, then pack id, then id; ties keep their
 // input order), newest first when `desc`.
@@ -24,52 +28,221 @@ bool before(const SortKey &a, const SortKey &b, bool desc)
     return a.index < b.index;
 }
 
-SortKey keyOf(const Bill &b, qsizetype index)
+SortKey keyOf(const BillView &v)
 {
-    return { b.time, b.packId, b.id, index };
-}
-
-// Fills `keys` with the bills' positions in sorted order; false when they
-// are in order already, as loads usually are. The keys are sorted apart
-// from the bills: moving and comparing 1 kB records through every pass is
-// what made the sort slow.
-bool sortOrder(const Bill *bills, qsizetype n, bool desc, std::vector<SortKey> &keys)
-{
-    keys.resize(size_t(n));
-    bool sorted = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        keys[size_t(i)] = keyOf(bills[i], i);
-        if (i > 0 && sorted && before(keys[size_t(i)], keys[size_t(i - 1)], desc))
-            sorted = false;
-    }
-    if (sorted)
-        return false;
-    std::sort(
-        keys.begin(), keys.end(), [desc](const SortKey &a, const SortKey &b) { return before(a, b, desc); });
-    return true;
+    return { v.time, v.packId, v.id, qsizetype(v.index) };
 }
 
 // Moves every bill to its sorted place, one cycle of the permutation at a
 // time, so no second array of bills is needed.
-void permute(Bill *bills, std::vector<SortKey> &keys)
+template<typename T> void permute(T *items, std::vector<SortKey> &keys)
 {
     const qsizetype n = qsizetype(keys.size());
     for (qsizetype start = 0; start < n; ++start) {
         if (keys[size_t(start)].index == start)
             continue;
-        Bill held = std::move(bills[start]);
+        T held = std::move(items[start]);
         qsizetype j = start;
         for (;;) {
             const qsizetype from = keys[size_t(j)].index;
             keys[size_t(j)].index = j;
             if (from == start) {
-                bills[j] = std::move(held);
+                items[j] = std::move(held);
                 break;
             }
-            bills[j] = std::move(bills[from]);
+            items[j] = std::move(items[from]);
             j = from;
         }
     }
+}
+
+// The adders a bill's share of a list or group goes through, in the order
+// of kAdders.
+enum Adder : std::uint8_t {
+    PureSpend,
+    PureIncome,
+    RefundIncome,
+    RefundSpend,
+    SpendOut,
+    IncomeIn,
+    TransferFee,
+    TransferFeeOut,
+    Transfer,
+    CreditHuanKuan,
+    TransferOut,
+    CreditHuanKuanOut,
+    TransferIn,
+    CreditHuanKuanIn,
+    ZhaiwuShouKuanIn,
+    TotalBaoXiao,
+    BaoxiaoOut,
+    BaoxiaoSpend,
+    BaoxiaoIncome,
+    NotBaoXiao,
+    HasBaoXiao,
+    BaoxiaoWithRefund,
+    BaoxiaoIn,
+    ZhaiwuDebtIn,
+    ZhaiwuLoanOut,
+    ZhaiwuHuanKuanOut,
+    ZhaiwuLixiSpend,
+    ZhaiwuLixiOutflow,
+    ZhaiwuLixiIncome,
+    ZhaiwuLixiInflow,
+    Refund,
+    RefundIn,
+    EDBaoxiao,
+    Coupon,
+    TotalFlagBoth,
+    TotalFlagNotBudget,
+    TotalFlagNotCount,
+};
+
+using AdderFn = void (StatSet::*)(double);
+constexpr AdderFn kAdders[] = { &StatSet::addPureSpend, &StatSet::addPureIncome, &StatSet::addRefundIncome,
+    &StatSet::addRefundSpend, &StatSet::addSpendOut, &StatSet::addIncomeIn, &StatSet::addTransferFee,
+    &StatSet::addTransferFeeOut, &StatSet::addTransfer, &StatSet::addCreditHuanKuan, &StatSet::addTransferOut,
+    &StatSet::addCreditHuanKuanOut, &StatSet::addTransferIn, &StatSet::addCreditHuanKuanIn,
+    &StatSet::addZhaiwuShouKuanIn, &StatSet::addTotalBaoXiao, &StatSet::addBaoxiaoOut,
+    &StatSet::addBaoxiaoSpend, &StatSet::addBaoxiaoIncome, &StatSet::addNotBaoXiao, &StatSet::addHasBaoXiao,
+    &StatSet::addBaoxiaoWithRefund, &StatSet::addBaoxiaoIn, &StatSet::addZhaiwuDebtIn,
+    &StatSet::addZhaiwuLoanOut, &StatSet::addZhaiwuHuanKuanOut, &StatSet::addZhaiwuLixiSpend,
+    &StatSet::addZhaiwuLixiOutflow, &StatSet::addZhaiwuLixiIncome, &StatSet::addZhaiwuLixiInflow,
+    &StatSet::addRefund, &StatSet::addRefundIn, &StatSet::addEDBaoxiao, &StatSet::addCoupon,
+    &StatSet::addTotalFlagBoth, &StatSet::addTotalFlagNotBudget, &StatSet::addTotalFlagNotCount };
+static_assert(std::size(kAdders) == TotalFlagNotCount + 1);
+
+// Writes down a bill's additions to be made to the list's and its group's
+// sets. An addition of 0 changes neither a sum (which starts at +0 and so
+// never becomes -0) nor a count, and is left out, except where 0 is counted.
+class PartRecorder {
+public:
+    explicit PartRecorder(std::vector<SumPart> &parts)
+        : _parts(parts)
+    {
+    }
+    void add(Adder adder, double v)
+    {
+        if (v != 0 || adder == TotalBaoXiao || adder == NotBaoXiao)
+            _parts.push_back({ adder, v });
+    }
+    void addIfPositive(Adder adder, double v)
+    {
+        if (v > 0)
+            _parts.push_back({ adder, v });
+    }
+
+private:
+    std::vector<SumPart> &_parts;
+};
+
+// A bill's additions to a set of the list or of a group. Debt, loan and
+// interest parts take the bill's own amount in the base currency, so they
+// count even for flagged bills; everything else comes from the bill's
+// statistics item.
+void recordBillStats(PartRecorder &s, const Bill &bill, const BillFigures &it, qint64 accountId,
+    const std::optional<QString> &statCurrency)
+{
+    const auto listAmount = [&] { return bill.getMoneyInBase(statCurrency); };
+    const auto baseAmount = [&] { return bill.getMoneyInBase(); };
+
+    switch (bill.type) {
+    case Bill::Spend:
+    case Bill::Income:
+        s.addIfPositive(PureSpend, it.pureSpend);
+        s.addIfPositive(PureIncome, it.pureIncome);
+        s.addIfPositive(RefundIncome, it.refundIncome);
+        s.addIfPositive(RefundSpend, it.refundSpend);
+        if (bill.assetid == accountId) {
+            if (bill.type == Bill::Spend)
+                s.add(SpendOut, listAmount());
+            else
+                s.add(IncomeIn, listAmount());
+        }
+        break;
+    case Bill::Transfer:
+    case Bill::CreditRepay: {
+        if (it.transferFee > 0) {
+            s.add(TransferFee, it.transferFee);
+            if (bill.fromid == accountId)
+                s.add(TransferFeeOut, it.transferFee);
+        }
+        const bool transfer = bill.type == Bill::Transfer;
+        const double moved = transfer ? it.transfer : it.creditHuanKuan;
+        s.add(transfer ? Transfer : CreditHuanKuan, moved);
+        if (bill.fromid == accountId) {
+            s.add(transfer ? TransferOut : CreditHuanKuanOut, moved);
+        } else if (bill.targetid == accountId) {
+            const bool converted = bill.extra && bill.extra->curr;
+            const double in = converted ? bill.extra->curr->targetValue : Decimal::add(moved, it.coupon);
+            s.add(transfer ? TransferIn : CreditHuanKuanIn, in);
+        }
+        break;
+    }
+    case Bill::DebtReceive:
+        s.add(ZhaiwuShouKuanIn, baseAmount());
+        break;
+    case Bill::Baoxiao:
+        s.add(TotalBaoXiao, it.totalBaoXiao);
+        if (bill.assetid == accountId)
+            s.add(BaoxiaoOut, it.baoxiaoWithRefund);
+        s.addIfPositive(BaoxiaoSpend, it.baoxiaoSpend);
+        s.addIfPositive(BaoxiaoIncome, it.baoxiaoIncome);
+        s.addIfPositive(RefundIncome, it.refundIncome);
+        s.addIfPositive(NotBaoXiao, it.notBaoXiao);
+        s.addIfPositive(HasBaoXiao, it.hasBaoXiao);
+        s.addIfPositive(BaoxiaoWithRefund, it.baoxiaoWithRefund);
+        if (bill.hasBaoxiaoedOld() && bill.targetid == accountId)
+            s.add(BaoxiaoIn, bill.extra->baoxiaov < 0 ? bill.money : bill.extra->baoxiaov);
+        break;
+    case Bill::DebtBorrow:
+        s.add(ZhaiwuDebtIn, baseAmount());
+        break;
+    case Bill::DebtLend:
+        s.add(ZhaiwuLoanOut, baseAmount());
+        break;
+    case Bill::DebtRepay:
+        s.add(ZhaiwuHuanKuanOut, baseAmount());
+        break;
+    case Bill::InterestExpense: {
+        const double v = baseAmount();
+        s.addIfPositive(ZhaiwuLixiSpend, v);
+        if (bill.getDebtAboutAssetId() == accountId)
+            s.add(ZhaiwuLixiOutflow, v);
+        break;
+    }
+    case Bill::InterestIncome: {
+        const double v = baseAmount();
+        s.addIfPositive(ZhaiwuLixiIncome, v);
+        if (bill.getDebtAboutAssetId() == accountId)
+            s.add(ZhaiwuLixiInflow, v);
+        break;
+    }
+    case Bill::Refund:
+        s.add(Refund, it.refund);
+        if (bill.assetid == accountId)
+            s.add(RefundIn, it.refund);
+        break;
+    case Bill::BaoxiaoRecord:
+        s.add(EDBaoxiao, it.edBaoxiao);
+        if (bill.assetid == accountId)
+            s.add(BaoxiaoIn, it.edBaoxiao);
+        break;
+    default:
+        break;
+    }
+
+    s.addIfPositive(Coupon, it.coupon);
+    s.add(TotalFlagBoth, it.totalFlagBoth);
+    s.add(TotalFlagNotBudget, it.totalFlagNotBudget);
+    s.add(TotalFlagNotCount, it.totalFlagNotCount);
+}
+
+void applyParts(StatSet &set, const SumPart *parts, size_t count, qint64 imageCount)
+{
+    for (size_t i = 0; i < count; ++i)
+        (set.*kAdders[parts[i].adder])(parts[i].value);
+    set.addImageCount(imageCount);
 }
 
 } // namespace
@@ -83,31 +256,38 @@ BillListCore::BillListCore(std::optional<Asset> asset, std::optional<QString> cu
 
 BillListCore::~BillListCore() = default;
 
+Bill *BillListCore::OwnedBills::add(Bill bill)
+{
+    if (_used == 0 || _chunks[_used - 1].size() == kChunk) {
+        if (_used == _chunks.size()) {
+            _chunks.emplace_back();
+            _chunks.back().reserve(kChunk);
+        }
+        ++_used;
+    }
+    std::vector<Bill> &chunk = _chunks[_used - 1];
+    chunk.push_back(std::move(bill));
+    return &chunk.back();
+}
+
+void BillListCore::OwnedBills::clear()
+{
+    for (size_t i = 0; i < _used; ++i)
+        _chunks[i].clear();
+    _used = 0;
+}
+
 void BillListCore::refresh(const std::optional<QList<Bill>> &bills, bool sortByTimeDesc)
 {
     _sortByTimeDesc = sortByTimeDesc;
-    const QList<Bill> none;
-    const QList<Bill> &source = bills ? *bills : none;
-    const qsizetype n = source.size();
-    const bool reorder = sortOrder(source.constData(), n, sortByTimeDesc, _sortKeys);
-    if (!reorder) {
-        // Loads come in order: the rows refer to the caller's bills.
-        _bills = source;
-        setup(true);
-        return;
+    // Loads come in order: the rows then refer to the caller's bills. The
+    // storage of the last load is kept for a load that has to be sorted.
+    if (_bills.isDetached() && (!bills || !_bills.isSharedWith(*bills))) {
+        _spare = std::move(_bills);
+        _spare.clear(); // the bills go, their storage stays
     }
-    // Copied straight into sorted order, into the storage of the last load
-    // when it fits: first writes to a fresh buffer of this size cost more
-    // than the whole rebuild. `source` may share its data with ours, which
-    // clear() then leaves alone.
-    if (_bills.capacity() > 2 * n + 64 || _bills.isSharedWith(source))
-        _bills = QList<Bill>();
-    else
-        _bills.clear();
-    _bills.reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
-        _bills.append(source.at(_sortKeys[size_t(i)].index));
-    setup(true);
+    _bills = bills ? *bills : QList<Bill>();
+    setup();
 }
 
 void BillListCore::refresh(QList<Bill> &&bills, bool sortByTimeDesc)
@@ -185,20 +365,136 @@ QString BillListCore::groupPosKey(qint64 time)
     return billDayKey(time);
 }
 
-void BillListCore::setup(bool sorted)
+bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 accountId)
+{
+    const qsizetype n = _bills.size();
+    const Bill *bills = _bills.constData();
+    _views.resize(size_t(n));
+    _parts.clear();
+    _parts.reserve(size_t(n) * 2);
+    if (_loadTagStat)
+        _tagItems.resize(size_t(n));
+    bool sorted = true;
+    PartRecorder recorder(_parts);
+    const auto share = [&](BillView &v, const Bill &bill, const BillFigures &it) {
+        v.firstPart = std::uint32_t(_parts.size());
+        recordBillStats(recorder, bill, it, accountId, statCurrency);
+        v.partCount = std::uint8_t(_parts.size() - v.firstPart);
+        v.imageCount = it.imageCount;
+        double amount = 0;
+        switch (bill.type) {
+        case Bill::Spend:
+            amount = it.pureSpend;
+            break;
+        case Bill::Income:
+            amount = it.pureIncome;
+            break;
+        case Bill::Baoxiao:
+            amount = it.baoxiaoSpend;
+            break;
+        case Bill::InterestExpense:
+        case Bill::InterestIncome:
+            amount = bill.getMoneyInBase();
+            break;
+        default:
+            break;
+        }
+        v.categoryAmount = amount;
+        v.categoryKind = 0;
+        if (bill.category && amount > 0) {
+            if (bill.isAllSpend() || bill.type == Bill::Baoxiao || bill.hasBaoxiaoedCompat())
+                v.categoryKind = 1;
+            else if (bill.isAllIncome())
+                v.categoryKind = 2;
+            else
+                v.categoryKind = 3;
+        }
+        if (_loadTagStat)
+            _tagItems[v.index] = it;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const Bill &bill = bills[i];
+        BillView &v = _views[size_t(i)];
+        v.time = bill.time;
+        v.packId = bill.packId;
+        v.id = bill.id;
+        v.assetid = bill.assetid;
+        v.cateid = bill.cateid.value_or(-1);
+        v.index = std::uint32_t(i);
+        v.type = bill.type;
+        v.categoryType = bill.category ? bill.category->type : -1;
+        v.marked = bill.isLastInGroup;
+        v.packAmount = bill.type == Bill::BaoxiaoRecord ? bill.getMoneyInBase() : 0;
+        if (i > 0 && sorted && before(keyOf(v), keyOf(_views[size_t(i - 1)]), _sortByTimeDesc))
+            sorted = false;
+        if (BillFiguresCache::worthKeeping(bill)) {
+            const BillFigures &it = _figures.of(bill);
+            v.figures = _figures.lastHandle();
+            share(v, bill, it);
+        } else {
+            // Cheaper to work out again than to find.
+            BillFigures item;
+            BillStatItem::split(item, bill, false, statCurrency);
+            v.figures = -1;
+            share(v, bill, item);
+        }
+    }
+    return sorted;
+}
+
+void BillListCore::reorder()
+{
+    const bool desc = _sortByTimeDesc;
+    std::sort(_views.begin(), _views.end(),
+        [desc](const BillView &a, const BillView &b) { return before(keyOf(a), keyOf(b), desc); });
+    const qsizetype n = qsizetype(_views.size());
+    if (!_bills.isDetached()) {
+        // Shared with the caller: copied straight into sorted order, into the
+        // storage of the last load when it fits, since first writes to a
+        // fresh buffer of this size cost more than the whole rebuild.
+        if (_spare.capacity() > 2 * n + 64 || !_spare.isDetached())
+            _spare = QList<Bill>();
+        else
+            _spare.clear();
+        _spare.reserve(n);
+        for (const BillView &v : _views)
+            _spare.append(_bills.at(v.index));
+        _bills.swap(_spare);
+        _spare = QList<Bill>(); // the caller's, still shared
+    } else {
+        _sortKeys.resize(size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            _sortKeys[size_t(i)] = keyOf(_views[size_t(i)]);
+        permute(_bills.data(), _sortKeys);
+    }
+    if (_loadTagStat) {
+        _sortKeys.resize(size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            _sortKeys[size_t(i)] = keyOf(_views[size_t(i)]);
+        permute(_tagItems.data(), _sortKeys);
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        _views[size_t(i)].index = std::uint32_t(i);
+}
+
+void BillListCore::setup()
 {
     reset();
     if (_bills.isEmpty()) {
         _figures.clear();
+        _views.clear();
+        _parts.clear();
+        _tagItems.clear();
         return;
     }
     const qint64 accountId = asset ? asset->assetId : -1;
-    if (!sorted && sortOrder(_bills.constData(), _bills.size(), _sortByTimeDesc, _sortKeys))
-        permute(_bills.data(), _sortKeys);
     const std::optional<QString> statCurrency = currency ? *currency : recordBaseCurrency();
     _figures.begin(statCurrency, _bills.size());
+    if (!collect(statCurrency, accountId))
+        reorder();
+    const Bill *bills = _bills.constData();
 
-    const Bill *previous = nullptr;
+    std::optional<qint64> previous;
     AbsBillGroup *group = nullptr;
     Bill *pack = nullptr;
     // Row of the last bill walked (none when its group is folded), and the
@@ -220,20 +516,19 @@ void BillListCore::setup(bool sorted)
         if (!lastRow)
             return;
         if (!lastOwned) {
-            _packs.push_back(std::make_unique<Bill>(*_items[*lastRow].bill));
-            lastOwned = _packs.back().get();
+            lastOwned = _packs.add(*_items[*lastRow].bill);
             _items[*lastRow].bill = lastOwned;
         }
         lastOwned->isLastInGroup = true;
     };
-    _items.reserve(size_t(_bills.size()) + 64);
+    _items.reserve(_views.size() + 64);
     // Counted apart from the map, which would be searched for every bill.
     constexpr size_t kCountedTypes = 32;
     std::array<int, kCountedTypes> typeCounts {};
 
-    for (const Bill &bill : std::as_const(_bills)) {
-        const StatSet &item = _figures.of(bill);
-        if (!isSameGroup(bill, previous)) {
+    for (const BillView &v : std::as_const(_views)) {
+        const Bill &bill = bills[v.index];
+        if (!isSameGroup(v.time, previous)) {
             if (group)
                 markLastRow();
             _groups.push_back(buildGroup(bill));
@@ -248,36 +543,33 @@ void BillListCore::setup(bool sorted)
                 _collapseStates.insert(group->getCollapseKey(), metNewKey ? defaultCollapsed : false);
                 metNewKey = true;
             }
-            _dayPositions.insert(groupPosKey(bill.time), int(_items.size()));
+            _dayPositions.insert(groupPosKey(v.time), int(_items.size()));
             _items.push_back({ group, nullptr });
             open = !collapsible || !_collapseStates.value(group->getCollapseKey(), false);
         }
 
         if (open) {
-            if (bill.type == Bill::BaoxiaoRecord) {
-                if (!pack || bill.packId != pack->packId || bill.assetid != pack->assetid) {
-                    auto made = std::make_unique<Bill>();
-                    made->type = Bill::BaoxiaoPack;
-                    made->packId = bill.packId;
-                    made->userid = bill.userid;
-                    made->time = bill.time;
-                    made->updatetime = bill.updatetime;
-                    made->assetid = bill.assetid;
-                    made->status = Bill::StatusSynced;
-                    pack = made.get();
-                    _packs.push_back(std::move(made));
+            if (v.type == Bill::BaoxiaoRecord) {
+                if (!pack || v.packId != pack->packId || v.assetid != pack->assetid) {
+                    pack = _packs.add(Bill());
+                    pack->type = Bill::BaoxiaoPack;
+                    pack->packId = bill.packId;
+                    pack->userid = bill.userid;
+                    pack->time = bill.time;
+                    pack->updatetime = bill.updatetime;
+                    pack->assetid = bill.assetid;
+                    pack->status = Bill::StatusSynced;
                     _items.push_back({ nullptr, pack });
                 }
-                pack->addPackBill(bill, _figures.packSum(pack->money, bill.getMoneyInBase()));
+                pack->addPackBill(bill, _figures.packSum(v.figures, pack->money, v.packAmount));
                 lastFolded = true;
             } else {
                 lastRow = _items.size();
                 lastOwned = nullptr;
                 const Bill *shown = &bill;
-                if (bill.isLastInGroup) {
+                if (v.marked) {
                     // A mark the bill brought along from elsewhere.
-                    _packs.push_back(std::make_unique<Bill>(bill));
-                    lastOwned = _packs.back().get();
+                    lastOwned = _packs.add(bill);
                     lastOwned->isLastInGroup = false;
                     shown = lastOwned;
                 }
@@ -290,33 +582,19 @@ void BillListCore::setup(bool sorted)
             lastFolded = false;
         }
 
-        addBillStats(group->statSet, bill, item, accountId, statCurrency);
-        addBillStats(_statSet, bill, item, accountId, statCurrency);
-        switch (bill.type) {
-        case Bill::Spend:
-            onAddCategoryStat(bill, item.pureSpend);
-            break;
-        case Bill::Income:
-            onAddCategoryStat(bill, item.pureIncome);
-            break;
-        case Bill::Baoxiao:
-            onAddCategoryStat(bill, item.baoxiaoSpend);
-            break;
-        case Bill::InterestExpense:
-        case Bill::InterestIncome:
-            onAddCategoryStat(bill, bill.getMoneyInBase());
-            break;
-        default:
-            break;
-        }
-        if (bill.type >= 0 && bill.type < int(kCountedTypes))
-            ++typeCounts[size_t(bill.type)];
+        const SumPart *parts = _parts.data() + v.firstPart;
+        applyParts(group->statSet, parts, v.partCount, v.imageCount);
+        applyParts(_statSet, parts, v.partCount, v.imageCount);
+        if (v.categoryKind != 0)
+            onAddCategoryStat(v, bill);
+        if (v.type >= 0 && v.type < int(kCountedTypes))
+            ++typeCounts[size_t(v.type)];
         else
-            ++_typeCounts[bill.type];
+            ++_typeCounts[v.type];
         if (_loadTagStat)
-            onAddTagStat(bill, item);
+            onAddTagStat(bill, _tagItems[v.index].toStatSet());
 
-        previous = &bill;
+        previous = v.time;
     }
     if (group)
         markLastRow();
@@ -326,137 +604,15 @@ void BillListCore::setup(bool sorted)
             _typeCounts[int(type)] += typeCounts[type];
 }
 
-// Adds one bill to a set of the list or of a group. Debt, loan and interest
-// parts take the bill's own amount in the base currency, so they count even
-// for flagged bills; everything else comes from the bill's statistics item.
-void BillListCore::addBillStats(StatSet &s, const Bill &bill, const StatSet &it, qint64 accountId,
-    const std::optional<QString> &statCurrency) const
+void BillListCore::onAddCategoryStat(const BillView &v, const Bill &bill)
 {
-    const auto listAmount = [&] { return bill.getMoneyInBase(statCurrency); };
-    const auto baseAmount = [&] { return bill.getMoneyInBase(); };
-    const auto addIfPositive = [&s](void (StatSet::*add)(double), double v) {
-        if (v > 0)
-            (s.*add)(v);
-    };
-
-    switch (bill.type) {
-    case Bill::Spend:
-    case Bill::Income:
-        addIfPositive(&StatSet::addPureSpend, it.pureSpend);
-        addIfPositive(&StatSet::addPureIncome, it.pureIncome);
-        addIfPositive(&StatSet::addRefundIncome, it.refundIncome);
-        addIfPositive(&StatSet::addRefundSpend, it.refundSpend);
-        if (bill.assetid == accountId) {
-            if (bill.type == Bill::Spend)
-                s.addSpendOut(listAmount());
-            else
-                s.addIncomeIn(listAmount());
-        }
-        break;
-    case Bill::Transfer:
-    case Bill::CreditRepay: {
-        if (it.transferFee > 0) {
-            s.addTransferFee(it.transferFee);
-            if (bill.fromid == accountId)
-                s.addTransferFeeOut(it.transferFee);
-        }
-        const bool transfer = bill.type == Bill::Transfer;
-        const double moved = transfer ? it.transfer : it.creditHuanKuan;
-        if (transfer)
-            s.addTransfer(moved);
-        else
-            s.addCreditHuanKuan(moved);
-        double in = 0;
-        bool received = false;
-        if (bill.fromid == accountId) {
-            if (transfer)
-                s.addTransferOut(moved);
-            else
-                s.addCreditHuanKuanOut(moved);
-        } else if (bill.targetid == accountId) {
-            const bool converted = bill.extra && bill.extra->curr;
-            in = converted ? bill.extra->curr->targetValue : Decimal::add(moved, it.coupon);
-            received = true;
-        }
-        if (received) {
-            if (transfer)
-                s.addTransferIn(in);
-            else
-                s.addCreditHuanKuanIn(in);
-        }
-        break;
-    }
-    case Bill::DebtReceive:
-        s.addZhaiwuShouKuanIn(baseAmount());
-        break;
-    case Bill::Baoxiao:
-        s.addTotalBaoXiao(it.totalBaoXiao);
-        if (bill.assetid == accountId)
-            s.addBaoxiaoOut(it.baoxiaoWithRefund);
-        addIfPositive(&StatSet::addBaoxiaoSpend, it.baoxiaoSpend);
-        addIfPositive(&StatSet::addBaoxiaoIncome, it.baoxiaoIncome);
-        addIfPositive(&StatSet::addRefundIncome, it.refundIncome);
-        addIfPositive(&StatSet::addNotBaoXiao, it.notBaoXiao);
-        addIfPositive(&StatSet::addHasBaoXiao, it.hasBaoXiao);
-        addIfPositive(&StatSet::addBaoxiaoWithRefund, it.baoxiaoWithRefund);
-        if (bill.hasBaoxiaoedOld() && bill.targetid == accountId)
-            s.addBaoxiaoIn(bill.extra->baoxiaov < 0 ? bill.money : bill.extra->baoxiaov);
-        break;
-    case Bill::DebtBorrow:
-        s.addZhaiwuDebtIn(baseAmount());
-        break;
-    case Bill::DebtLend:
-        s.addZhaiwuLoanOut(baseAmount());
-        break;
-    case Bill::DebtRepay:
-        s.addZhaiwuHuanKuanOut(baseAmount());
-        break;
-    case Bill::InterestExpense: {
-        const double v = baseAmount();
-        addIfPositive(&StatSet::addZhaiwuLixiSpend, v);
-        if (bill.getDebtAboutAssetId() == accountId)
-            s.addZhaiwuLixiOutflow(v);
-        break;
-    }
-    case Bill::InterestIncome: {
-        const double v = baseAmount();
-        addIfPositive(&StatSet::addZhaiwuLixiIncome, v);
-        if (bill.getDebtAboutAssetId() == accountId)
-            s.addZhaiwuLixiInflow(v);
-        break;
-    }
-    case Bill::Refund:
-        s.addRefund(it.refund);
-        if (bill.assetid == accountId)
-            s.addRefundIn(it.refund);
-        break;
-    case Bill::BaoxiaoRecord:
-        s.addEDBaoxiao(it.edBaoxiao);
-        if (bill.assetid == accountId)
-            s.addBaoxiaoIn(it.edBaoxiao);
-        break;
-    default:
-        break;
-    }
-
-    if (it.coupon > 0)
-        s.addCoupon(it.coupon);
-    s.setFlag(it.totalFlagBoth, it.totalFlagNotBudget, it.totalFlagNotCount);
-    s.addImageCount(it.imageCount);
-}
-
-void BillListCore::onAddCategoryStat(const Bill &bill, double amount)
-{
-    if (!bill.category || !(amount > 0))
-        return;
     auto &inner
-        = _categoryStats.getOrInsert(bill.category->type, [] { return OrderedMap<qint64, CategoryStat>(); });
-    CategoryStat &stat
-        = inner.getOrInsert(bill.cateid.value_or(-1), [&] { return CategoryStat(bill.category); });
-    if (bill.isAllSpend() || bill.type == Bill::Baoxiao || bill.hasBaoxiaoedCompat())
-        stat.statSet.addPureSpend(amount);
-    else if (bill.isAllIncome())
-        stat.statSet.addPureIncome(amount);
+        = _categoryStats.getOrInsert(v.categoryType, [] { return OrderedMap<qint64, CategoryStat>(); });
+    CategoryStat &stat = inner.getOrInsert(v.cateid, [&] { return CategoryStat(bill.category); });
+    if (v.categoryKind == 1)
+        stat.statSet.addPureSpend(v.categoryAmount);
+    else if (v.categoryKind == 2)
+        stat.statSet.addPureIncome(v.categoryAmount);
 }
 
 void BillListCore::onAddTagStat(const Bill &bill, const StatSet &item)

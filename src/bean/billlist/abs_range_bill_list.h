@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,26 +90,70 @@ public:
         qsizetype index;
     };
 
+    // What the walk reads of a bill, gathered in one pass over the bills so
+    // that grouping, rows and sums run over a dense array and leave the
+    // large records alone.
+    struct BillView {
+        qint64 time;
+        qint64 packId;
+        qint64 id;
+        qint64 assetid;
+        qint64 cateid; // -1 without
+        double packAmount; // a record's amount in the base currency
+        double categoryAmount;
+        qint64 imageCount;
+        std::uint32_t index; // of the bill in bills()
+        std::uint32_t firstPart; // of its sums' parts
+        std::int32_t figures; // handle of its kept figures, or -1
+        int type;
+        int categoryType; // of its category, -1 without
+        std::uint8_t partCount;
+        std::uint8_t categoryKind; // 0 none, 1 spending, 2 income
+        bool marked; // brought a last-row mark along
+    };
+    // One addition to a set of the list and of the bill's group.
+    struct SumPart {
+        std::uint8_t adder;
+        double value;
+    };
+
 protected:
-    // Whether the bill belongs to the group of the bill walked before it.
-    virtual bool isSameGroup(const Bill &bill, const Bill *previous) = 0;
+    // Whether a bill at `time` belongs to the group of the bill walked
+    // before it (at `previous`; none for the first bill).
+    virtual bool isSameGroup(qint64 time, std::optional<qint64> previous) = 0;
     virtual std::unique_ptr<AbsBillGroup> buildGroup(const Bill &bill) = 0;
     // The day key under which a group starting at this time is found;
     // lists that know the day already spare the local-time lookup.
     virtual QString groupPosKey(qint64 time);
 
 private:
-    // `sorted`: the bills are known to be in the order asked for.
-    void setup(bool sorted = false);
-    void addBillStats(StatSet &set, const Bill &bill, const StatSet &item, qint64 accountId,
-        const std::optional<QString> &statCurrency) const;
-    void onAddCategoryStat(const Bill &bill, double amount);
+    // Bills the list owns (packs, marked copies of bills), at addresses that
+    // stay put while more are added; their storage serves the next rebuild.
+    class OwnedBills {
+    public:
+        Bill *add(Bill bill);
+        void clear();
+
+    private:
+        static constexpr size_t kChunk = 64;
+        std::vector<std::vector<Bill>> _chunks;
+        size_t _used = 0; // chunks holding bills
+    };
+
+    void setup();
+    // Fills the views from the bills, in their order; false when they are
+    // not in the order asked for.
+    bool collect(const std::optional<QString> &statCurrency, qint64 accountId);
+    // Puts bills and views in the order asked for.
+    void reorder();
+    void onAddCategoryStat(const BillView &view, const Bill &bill);
     void onAddTagStat(const Bill &bill, const StatSet &item);
 
     QList<Bill> _bills;
+    QList<Bill> _spare; // storage for a load copied into order
     std::vector<BillListRow> _items;
     std::vector<std::unique_ptr<AbsBillGroup>> _groups;
-    std::vector<std::unique_ptr<Bill>> _packs;
+    OwnedBills _packs;
     StatSet _statSet;
     OrderedMap<QString, bool> _collapseStates;
     OrderedMap<int, OrderedMap<qint64, CategoryStat>> _categoryStats;
@@ -116,6 +161,9 @@ private:
     QHash<QString, int> _dayPositions;
     QMap<int, int> _typeCounts;
     std::vector<SortKey> _sortKeys; // kept between rebuilds to spare the allocation
+    std::vector<BillView> _views;
+    std::vector<SumPart> _parts;
+    std::vector<BillFigures> _tagItems; // each view's item, when tags are counted
     BillFiguresCache _figures;
     bool _sortByTimeDesc = true;
     bool _loadTagStat;

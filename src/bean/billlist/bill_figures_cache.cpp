@@ -3,6 +3,7 @@
 #include "bean/billlist/bill_stat_item.h"
 #include "common/money/decimal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -10,18 +11,18 @@
 namespace {
 
 // The item is read and written as 8-byte words.
-static_assert(std::is_trivially_copyable_v<StatSet>);
-static_assert(sizeof(StatSet) % sizeof(std::uint64_t) == 0);
-constexpr size_t kWords = sizeof(StatSet) / sizeof(std::uint64_t);
+static_assert(std::is_trivially_copyable_v<BillFigures>);
+static_assert(sizeof(BillFigures) % sizeof(std::uint64_t) == 0);
+constexpr size_t kWords = sizeof(BillFigures) / sizeof(std::uint64_t);
 
-std::uint64_t wordAt(const StatSet &set, size_t word)
+std::uint64_t wordAt(const BillFigures &set, size_t word)
 {
     std::uint64_t bits;
     std::memcpy(&bits, reinterpret_cast<const char *>(&set) + word * sizeof bits, sizeof bits);
     return bits;
 }
 
-void setWord(StatSet &set, size_t word, std::uint64_t bits)
+void setWord(BillFigures &set, size_t word, std::uint64_t bits)
 {
     std::memcpy(reinterpret_cast<char *>(&set) + word * sizeof bits, &bits, sizeof bits);
 }
@@ -70,7 +71,7 @@ void BillFiguresCache::begin(const std::optional<QString> &currency, qsizetype b
     _pos = 0;
     _cursor = 0;
     _livePartsOfPrevious = 0;
-    _current = nullptr;
+    _current = -1;
 }
 
 void BillFiguresCache::end()
@@ -96,7 +97,7 @@ void BillFiguresCache::end()
     _nextParts.clear();
     _index.clear();
     _indexed = false;
-    _current = nullptr;
+    _current = -1;
 }
 
 void BillFiguresCache::clear()
@@ -110,12 +111,13 @@ void BillFiguresCache::clear()
     _inOrder = true;
     _pos = 0;
     _cursor = 0;
-    _current = nullptr;
+    _current = -1;
 }
 
 void BillFiguresCache::compute(const Bill &bill, Entry &e, std::vector<Part> &parts)
 {
-    _item = BillStatItem::fromBill(bill, _currency).statSet;
+    _item = BillFigures();
+    BillStatItem::split(_item, bill, false, _currency);
     e.firstPart = std::uint32_t(parts.size());
     _setCount = 0;
     for (size_t w = 0; w < kWords; ++w)
@@ -162,16 +164,18 @@ BillFiguresCache::Entry *BillFiguresCache::findPrevious(qint64 id)
     if (_cursor < qsizetype(_previous.size()) && _previous[size_t(_cursor)].id == id)
         return &_previous[size_t(_cursor++)];
     if (!_indexed) {
-        _index.reserve(qsizetype(_previous.size()));
-        for (qsizetype i = qsizetype(_previous.size()) - 1; i >= 0; --i)
-            _index.insert(_previous[size_t(i)].id, i); // the first of equal ids wins
+        _index.resize(_previous.size());
+        for (size_t i = 0; i < _previous.size(); ++i)
+            _index[i] = { _previous[i].id, qsizetype(i) };
+        std::sort(_index.begin(), _index.end()); // the first of equal ids comes first
         _indexed = true;
     }
-    const auto it = _index.constFind(id);
-    if (it == _index.cend())
+    const auto it = std::lower_bound(
+        _index.begin(), _index.end(), id, [](const auto &entry, qint64 key) { return entry.first < key; });
+    if (it == _index.end() || it->first != id)
         return nullptr;
-    _cursor = *it + 1;
-    return &_previous[size_t(*it)];
+    _cursor = it->second + 1;
+    return &_previous[size_t(it->second)];
 }
 
 bool BillFiguresCache::matches(Entry &e, const Bill &bill)
@@ -184,7 +188,7 @@ bool BillFiguresCache::matches(Entry &e, const Bill &bill)
         && adopt(e.baoxiaoBills, bill.baoxiaoBills, sameSubBills(e.baoxiaoBills, bill.baoxiaoBills));
 }
 
-const StatSet &BillFiguresCache::of(const Bill &bill)
+const BillFigures &BillFiguresCache::of(const Bill &bill)
 {
     const auto fresh = [&bill] {
         constexpr double none = std::numeric_limits<double>::quiet_NaN();
@@ -201,7 +205,7 @@ const StatSet &BillFiguresCache::of(const Bill &bill)
                 compute(bill, e, _previousParts);
             }
             _livePartsOfPrevious += e.partCount;
-            _current = &e;
+            _current = std::int32_t(_pos - 1);
             return _item;
         }
         if (_pos == qsizetype(_previous.size())) {
@@ -210,7 +214,7 @@ const StatSet &BillFiguresCache::of(const Bill &bill)
             ++_pos;
             compute(bill, _previous.back(), _previousParts);
             _livePartsOfPrevious += _previous.back().partCount;
-            _current = &_previous.back();
+            _current = std::int32_t(_pos - 1);
             return _item;
         }
         leaveOrder();
@@ -223,25 +227,25 @@ const StatSet &BillFiguresCache::of(const Bill &bill)
         previous->taken = true;
         _next.back().firstPart = std::uint32_t(_nextParts.size());
         _nextParts.insert(_nextParts.end(), first, first + _next.back().partCount);
-        _current = &_next.back();
+        _current = std::int32_t(_next.size() - 1);
         return _item;
     }
     _next.push_back(fresh());
     compute(bill, _next.back(), _nextParts);
-    _current = &_next.back();
+    _current = std::int32_t(_next.size() - 1);
     return _item;
 }
 
-double BillFiguresCache::packSum(double before, double amount)
+double BillFiguresCache::packSum(std::int32_t handle, double before, double amount)
 {
-    Entry *e = _current;
-    if (e && e->sumBefore == before && e->sumAmount == amount)
-        return e->sum;
+    if (handle < 0)
+        return Decimal::add(before, amount);
+    Entry &e = entryAt(handle);
+    if (e.sumBefore == before && e.sumAmount == amount)
+        return e.sum;
     const double sum = Decimal::add(before, amount);
-    if (e) {
-        e->sumBefore = before;
-        e->sumAmount = amount;
-        e->sum = sum;
-    }
+    e.sumBefore = before;
+    e.sumAmount = amount;
+    e.sum = sum;
     return sum;
 }

@@ -14,7 +14,39 @@ BillStatItem BillStatItem::fromBill2(
     const Bill &bill, bool budgetMode, const std::optional<QString> &currency)
 {
     BillStatItem item(bill.type);
-    StatSet &s = item.statSet;
+    split(item.statSet, bill, budgetMode, currency);
+    return item;
+}
+
+StatSet BillFigures::toStatSet() const
+{
+    StatSet s;
+    s.pureSpend = pureSpend;
+    s.pureIncome = pureIncome;
+    s.refundIncome = refundIncome;
+    s.refundSpend = refundSpend;
+    s.transfer = transfer;
+    s.creditHuanKuan = creditHuanKuan;
+    s.totalBaoXiao = totalBaoXiao;
+    s.baoxiaoWithRefund = baoxiaoWithRefund;
+    s.hasBaoXiao = hasBaoXiao;
+    s.baoxiaoSpend = baoxiaoSpend;
+    s.baoxiaoIncome = baoxiaoIncome;
+    s.notBaoXiao = notBaoXiao;
+    s.refund = refund;
+    s.edBaoxiao = edBaoxiao;
+    s.transferFee = transferFee;
+    s.coupon = coupon;
+    s.totalFlagBoth = totalFlagBoth;
+    s.totalFlagNotBudget = totalFlagNotBudget;
+    s.totalFlagNotCount = totalFlagNotCount;
+    s.imageCount = imageCount;
+    return s;
+}
+
+template<typename Set>
+void BillStatItem::split(Set &s, const Bill &bill, bool budgetMode, const std::optional<QString> &currency)
+{
 
     double a = bill.getMoneyInBase(currency);
     const double refunds = bill.getTotalRefundMoneyStat(currency);
@@ -24,7 +56,7 @@ BillStatItem BillStatItem::fromBill2(
     const bool counted = budgetMode ? !notBudget : !notCount;
 
     // Refunds beyond the amount turn into the opposite side's excess.
-    const auto netOfRefunds = [&](double amount, void (StatSet::*addExcess)(double)) {
+    const auto netOfRefunds = [&](double amount, void (Set::*addExcess)(double)) {
         if (refunds <= 0)
             return amount;
         const double net = Decimal::sub(amount, refunds);
@@ -38,13 +70,13 @@ BillStatItem BillStatItem::fromBill2(
     switch (bill.type) {
     case Bill::Spend:
     case Bill::InterestExpense:
-        a = netOfRefunds(a, &StatSet::addRefundIncome);
+        a = netOfRefunds(a, &Set::addRefundIncome);
         if (counted)
             s.addPureSpend(a);
         break;
     case Bill::Income:
     case Bill::InterestIncome:
-        a = netOfRefunds(a, &StatSet::addRefundSpend);
+        a = netOfRefunds(a, &Set::addRefundSpend);
         if (counted)
             s.addPureIncome(a);
         break;
@@ -57,7 +89,7 @@ BillStatItem BillStatItem::fromBill2(
         a = 0;
         break;
     case Bill::Baoxiao: {
-        const double n = netOfRefunds(a, &StatSet::addRefundIncome);
+        const double n = netOfRefunds(a, &Set::addRefundIncome);
         s.addTotalBaoXiao(n);
         s.addBaoxiaoWithRefund(a);
         if (bill.hasBaoxiaoedCompat()) {
@@ -107,5 +139,8 @@ BillStatItem BillStatItem::fromBill2(
         else if (notCount)
             s.addTotalFlagNotCount(a);
     }
-    return item;
 }
+
+template void BillStatItem::split<StatSet>(StatSet &, const Bill &, bool, const std::optional<QString> &);
+template void BillStatItem::split<BillFigures>(
+    BillFigures &, const Bill &, bool, const std::optional<QString> &);

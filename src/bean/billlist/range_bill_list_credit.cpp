@@ -93,9 +93,9 @@ std::pair<int, int> RangeBillListCredit::cycleOf(qint64 time)
     return cycle;
 }
 
-bool RangeBillListCredit::isSameGroup(const Bill &bill, const Bill *previous)
+bool RangeBillListCredit::isSameGroup(qint64 time, std::optional<qint64> previous)
 {
-    return previous && bill.time != 0 && previous->time != 0 && cycleOf(previous->time) == cycleOf(bill.time);
+    return previous && time != 0 && *previous != 0 && cycleOf(*previous) == cycleOf(time);
 }
 
 std::unique_ptr<BillGroupCredit> RangeBillListCredit::buildNewGroup(const Bill &bill)

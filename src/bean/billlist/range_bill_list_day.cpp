@@ -1,8 +1,8 @@
 #include "bean/billlist/range_bill_list_day.h"
 
-bool RangeBillListDay::isSameGroup(const Bill &bill, const Bill *previous)
+bool RangeBillListDay::isSameGroup(qint64 time, std::optional<qint64> previous)
 {
-    return previous && _day.same(bill.time, previous->time);
+    return previous && _day.same(time, *previous);
 }
 
 std::unique_ptr<BillGroupDay> RangeBillListDay::buildNewGroup(const Bill &bill)

@@ -22,7 +22,7 @@ public:
     }
 
 protected:
-    bool isSameGroup(const Bill &bill, const Bill *previous) override;
+    bool isSameGroup(qint64 time, std::optional<qint64> previous) override;
     std::unique_ptr<BillGroupDay> buildNewGroup(const Bill &bill) override;
     QString groupPosKey(qint64 time) override;
 

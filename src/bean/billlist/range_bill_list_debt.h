@@ -9,7 +9,7 @@ public:
     explicit RangeBillListDebt(const Asset &asset);
 
 protected:
-    bool isSameGroup(const Bill &, const Bill *previous) override { return previous != nullptr; }
+    bool isSameGroup(qint64, std::optional<qint64> previous) override { return previous.has_value(); }
     std::unique_ptr<BillGroupDebt> buildNewGroup(const Bill &) override
     {
         return std::make_unique<BillGroupDebt>();

@@ -14,9 +14,9 @@ RangeBillListMonth::RangeBillListMonth(const std::optional<Asset> &asset, bool l
 {
 }
 
-bool RangeBillListMonth::isSameGroup(const Bill &bill, const Bill *previous)
+bool RangeBillListMonth::isSameGroup(qint64 time, std::optional<qint64> previous)
 {
-    return previous && _month.same(bill.time, previous->time);
+    return previous && _month.same(time, *previous);
 }
 
 std::unique_ptr<BillGroupMonth> RangeBillListMonth::buildNewGroup(const Bill &bill)

@@ -19,7 +19,7 @@ public:
     }
 
 protected:
-    bool isSameGroup(const Bill &bill, const Bill *previous) override;
+    bool isSameGroup(qint64 time, std::optional<qint64> previous) override;
     std::unique_ptr<BillGroupMonth> buildNewGroup(const Bill &bill) override;
 
 private:

@@ -14,7 +14,7 @@ void RangeBillListSingleGroup::reset()
     firstGroupBuilt = false;
 }
 
-bool RangeBillListSingleGroup::isSameGroup(const Bill &, const Bill *)
+bool RangeBillListSingleGroup::isSameGroup(qint64, std::optional<qint64>)
 {
     if (firstGroupBuilt)
         return true;

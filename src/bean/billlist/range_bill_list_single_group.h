@@ -14,7 +14,7 @@ public:
     void reset() override;
 
 protected:
-    bool isSameGroup(const Bill &bill, const Bill *previous) override;
+    bool isSameGroup(qint64 time, std::optional<qint64> previous) override;
     std::unique_ptr<BillGroupSingle> buildNewGroup(const Bill &) override
     {
         return std::make_unique<BillGroupSingle>();

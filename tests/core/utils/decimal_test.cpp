@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +54,34 @@ TEST(FixedN, NegativeZeroSurvives)
     const double v = fixedN(-0.001, 2);
     EXPECT_EQ(v, 0.0);
     EXPECT_TRUE(std::signbit(v));
+}
+
+// Values of whole cents come back without their text being made: they must
+// be exactly what reading their text gives, next to values just off a cent,
+// sums that miss one, ties and the largest magnitudes of that shortcut.
+TEST(FixedN, AgreesWithItsTextAtTwoDecimals)
+{
+    const auto viaText = [](double v) {
+        const std::string text = toFixedText(v, 2).toStdString();
+        double read = std::nan("");
+        std::from_chars(text.data(), text.data() + text.size(), read);
+        return read;
+    };
+    std::vector<double> values = { 0.0, 0.1 + 0.2, 1.005, 2.675, -2.675, 0.015, 1e13 - 0.01, 9999999999999.99,
+        -9999999999999.99, 1e13, 1e13 + 0.01, 70368744177663.99, 0.004, -0.004, 1e-300 };
+    for (qint64 c = -100000; c <= 100000; c += 7)
+        values.push_back(double(c) / 100);
+    for (qint64 c = 1; c < 4'000'000'000'000'000; c = c * 3 + 1) {
+        const double v = double(c) / 100;
+        values.insert(values.end(), { v, -v, std::nextafter(v, 0.0), std::nextafter(v, 1e300), v + 0.005 });
+    }
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(values[size_t(i) % 200] + values[size_t(i * 7) % 300]);
+    for (double v : values) {
+        const double got = fixedN(v, 2), want = viaText(v);
+        EXPECT_TRUE(got == want && std::signbit(got) == std::signbit(want))
+            << std::setprecision(17) << v << ": " << got << ", text " << want;
+    }
 }
 
 TEST(FixedN, NonFiniteValuesPassThrough)

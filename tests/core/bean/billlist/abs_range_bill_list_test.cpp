@@ -506,6 +506,22 @@ TEST_F(AbsRangeBillListTest, TagStatisticsWhenAsked)
     EXPECT_EQ(spend->find("t1")->statSet.spendCount, 2);
     EXPECT_EQ(spend->find("t2")->statSet.pureSpend, 10.0);
     EXPECT_EQ(spend->find("t2")->title(), QStringLiteral("Work"));
+
+    // Bills that come out of order are sorted with the figures of each.
+    const QList<Bill> reversed = { hidden, b, a };
+    RangeBillListDay given(false, true), taken(false, true);
+    given.refresh(reversed);
+    QList<Bill> owned = reversed;
+    owned.detach(); // sorted in place
+    taken.refresh(std::move(owned));
+    for (const RangeBillListDay *list : { &given, &taken }) {
+        const auto *sorted = list->tagStats().find(Bill::Spend);
+        ASSERT_NE(sorted, nullptr);
+        ASSERT_EQ(sorted->size(), 2);
+        EXPECT_EQ(sorted->entries().at(0).first, QStringLiteral("t1"));
+        EXPECT_EQ(sorted->find("t1")->statSet.pureSpend, 15.0);
+        EXPECT_EQ(sorted->find("t2")->statSet.pureSpend, 10.0);
+    }
 }
 
 // "id/money" of the list's bills in order.
@@ -667,6 +683,8 @@ TEST_F(AbsRangeBillListTest, EditedBillsGiveNewFiguresOnTheNextRebuild)
                 b.refundBills->first().money = 12;
             } },
         { "refund beyond the amount", 4, [](Bill &b) { b.refundBills->first().money = 45; } },
+        { "amount of a refunded bill", 4, [](Bill &b) { b.money = 35; } },
+        { "refunded bill moved to another day", 4, [&](Bill &b) { b.time = day1 - 30; } },
         { "refund taken back", 4,
             [](Bill &b) {
                 b.extra->rfds.reset();
@@ -680,6 +698,7 @@ TEST_F(AbsRangeBillListTest, EditedBillsGiveNewFiguresOnTheNextRebuild)
                 b.images = QStringList { "a", "b" };
             } },
         { "amount of a pack's record", 8, [](Bill &b) { b.money = 4.75; } },
+        { "pack's record moved to another day", 7, [&](Bill &b) { b.time = day1 - 90; } },
         { "currency of a pack's record", 7,
             [](Bill &b) {
                 b.extra = BillExtra();

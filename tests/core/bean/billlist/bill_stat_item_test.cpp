@@ -206,6 +206,14 @@ TEST_F(BillStatItemTest, SplitsOneBillIntoItsParts)
         c.want(want);
         EXPECT_EQ(item.type, bill.type) << c.name;
         EXPECT_EQ(statSetDiff(item.statSet, want), "") << c.name;
+
+        // The lists' lean form of the item: the same amounts, no counts.
+        BillFigures figures;
+        BillStatItem::split(figures, bill, c.budgetMode, c.currency);
+        StatSet amounts = item.statSet;
+        amounts.transferCount = amounts.creditHuanKuanCount = amounts.spendCount = amounts.incomeCount = 0;
+        amounts.totalBaoXiaoCount = amounts.notBaoXiaoCount = amounts.refundCount = 0;
+        EXPECT_EQ(statSetDiff(figures.toStatSet(), amounts), "") << c.name << " (lean form)";
     }
 }
 

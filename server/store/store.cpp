@@ -661,6 +661,16 @@ void Store::dropConnection()
     ServerLog::warn(QStringLiteral("a database connection was lost; a new one is opened"));
 }
 
+void Store::closeThreadConnections()
+{
+    for (const QString &n : threadConnections.names)
+        threadConnections.close(n);
+    threadConnections.names.clear();
+    // New names, should a copy of one closed still be held somewhere.
+    for (auto &[base, generation] : threadConnections.generation)
+        ++generation;
+}
+
 Store::Connection Store::connection()
 {
     const QString base = _prefix + QString::number(quintptr(QThread::currentThreadId()));

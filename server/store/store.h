@@ -140,6 +140,10 @@ public:
     void transaction(Kind kind, const std::function<void(Sql &)> &body);
     // A statement outside any transaction (for lookups before a request's own).
     Sql plain();
+    // Closes every connection of the calling thread (of every store), to be
+    // opened afresh when next asked: for a thread that waits a while and
+    // holds nothing of them.
+    static void closeThreadConnections();
     // The ordered numbers of a sequence of this database (PostgreSQL).
     OrderedSequence &sequence(const QString &name);
     // Empty while this server may write (PostgreSQL: it holds the

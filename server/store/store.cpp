@@ -32,6 +32,8 @@ struct StatementCache {
     static constexpr size_t kMost = 256;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> queries;
     int inUse = 0; // statements running now: none is dropped under them
+    // PostgreSQL: the names of the statements Sql::message prepared, by text.
+    std::unordered_map<QString, QByteArray> named;
 };
 
 namespace {
@@ -185,7 +187,7 @@ QVariant MessageRow::value(int column) const
 void Sql::message(
     const std::vector<Part> &parts, const std::function<void(const MessageRow &)> &row, bool thenCommit)
 {
-    if (!_postgres || !_store || !_atEnd || _commitSent)
+    if (!_postgres || !_store || !_cache || !_atEnd || _commitSent)
         throw StoreError("a message of statements runs only inside a PostgreSQL transaction");
     const QVariant handle = _db.driver()->handle();
     // The driver hands out its libpq connection ("PGconn*", named "pg_conn*" by Qt 6.4).
@@ -205,6 +207,7 @@ void Sql::message(
     struct Sent {
         QString sql;
         bool rows = false;
+        bool prepare = false; // of the statement that follows
     };
     std::vector<Sent> sent;
     bool ok = true;
@@ -232,10 +235,24 @@ void Sql::message(
             values.push_back(texts.back().constData());
         }
         const QByteArray text = numberedPlaceholders(sql).toUtf8();
+        if (binds.isEmpty()) {
+            ok = ok && PQsendQueryParams(conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            sent.push_back(Sent { sql, rows, false });
+            return;
+        }
+        // Prepared once per connection, as the driver's own statements are.
+        auto [named, fresh] = _cache->named.try_emplace(sql);
+        if (fresh) {
+            named->second = "dovane_p" + QByteArray::number(qulonglong(_cache->named.size()));
+            ok = ok
+                && PQsendPrepare(
+                    conn, named->second.constData(), text.constData(), int(values.size()), nullptr);
+            sent.push_back(Sent { sql, false, true });
+        }
         ok = ok
-            && PQsendQueryParams(
-                conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        sent.push_back(Sent { sql, rows });
+            && PQsendQueryPrepared(
+                conn, named->second.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        sent.push_back(Sent { sql, rows, false });
     };
     if (_beginPending)
         send(QStringLiteral("BEGIN"), {}, false);
@@ -252,8 +269,10 @@ void Sql::message(
     QString error;
     for (const Sent &s : sent) {
         // A query's results, then a null.
+        bool prepared = false;
         while (PGresult *r = PQgetResult(conn)) {
             const ExecStatusType status = PQresultStatus(r);
+            prepared = prepared || status == PGRES_COMMAND_OK;
             // Rows may come one a result, should the driver have asked for
             // that mode last.
             const bool rows = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
@@ -267,6 +286,9 @@ void Sql::message(
             }
             PQclear(r);
         }
+        // Prepared again next time when it was not.
+        if (s.prepare && !prepared)
+            _cache->named.erase(s.sql);
     }
     // The pipeline's end, then out of pipeline mode.
     for (int i = 0; i < 4; ++i) {

@@ -13,8 +13,9 @@
 //    errors, the pushed bills missing from the pull right after their push,
 //    and the server's peak resident size (VmHWM of /proc/<pid>/status).
 //    With DOVANE_BENCH_BURST_PUSHES set, 4 devices registered beforehand push
-//    and pull while the crowd registers and then signs in all at once (more
-//    password checks than workers), and those figures are shown.
+//    and pull, each time on a new connection, while the crowd registers and
+//    then signs in all at once (more password checks than workers), and
+//    those figures are shown.
 // 2. A large store: 100 households push DOVANE_BENCH_STORE_BILLS bills
 //    (100,000; set 1000000 for the 1M figure) in pushes of 200, then each
 //    pulls all of its bills from the start; the server's resident size
@@ -305,6 +306,7 @@ public:
         _http.set_interface(source.toStdString());
     }
     void setToken(QString token) { _token = std::move(token); }
+    const QString &token() const { return _token; }
     // The envelope, or a discarded value when nothing usable came back.
     Json post(const QString &path, const QList<QPair<QString, QString>> &fields)
     {
@@ -610,9 +612,12 @@ bool devicesRun(const char *backend, const std::optional<PgAddress> &pg, int sec
     for (size_t i = 0; i < steadyClients.size(); ++i)
         steadyThreads.emplace_back([&, i] {
             Device &d = steady[i];
-            Client &c = *steadyClients[i];
             Figures &f = steadyEach[i];
             while (!burstOver) {
+                // A new connection each time, as after a pause: it needs a
+                // free worker.
+                Client c(server.port(), d.source);
+                c.setToken(steadyClients[i]->token());
                 std::vector<Json> page;
                 ++d.stamp;
                 while (page.size() < size_t(kBillsPerRound))
@@ -624,7 +629,7 @@ bool devicesRun(const char *backend, const std::optional<PgAddress> &pg, int sec
                 if (!c.failure().empty())
                     f.fail("push: " + c.failure());
                 pullRun(c, d, f);
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
     // Registration: all at once, as a crowd's first start would come.

@@ -12,6 +12,10 @@
 //    (DOVANE_BENCH_SECONDS or --seconds N). Sign-in, push and pull p50/p99,
 //    errors, the pushed bills missing from the pull right after their push,
 //    and the server's peak resident size (VmHWM of /proc/<pid>/status).
+//    With DOVANE_BENCH_BURST_PUSHES set, 4 devices registered beforehand push
+//    and pull, each time on a new connection, while the crowd registers and
+//    then signs in all at once (more password checks than workers), and
+//    those figures are shown.
 // 2. A large store: 100 households push DOVANE_BENCH_STORE_BILLS bills
 //    (100,000; set 1000000 for the 1M figure) in pushes of 200, then each
 //    pulls all of its bills from the start; the server's resident size
@@ -65,6 +69,7 @@ constexpr int kHouseholds = 100;
 constexpr int kFillPush = 200; // the most a push carries
 constexpr int kFillers = 8;
 constexpr int kFirstPullBills = 100000;
+constexpr int kSteadyDevices = 4; // pushing during the registrations, when asked
 
 // The goals the figures are held to.
 constexpr double kGoalSyncP99Ms = 50;
@@ -301,6 +306,7 @@ public:
         _http.set_interface(source.toStdString());
     }
     void setToken(QString token) { _token = std::move(token); }
+    const QString &token() const { return _token; }
     // The envelope, or a discarded value when nothing usable came back.
     Json post(const QString &path, const QList<QPair<QString, QString>> &fields)
     {
@@ -587,12 +593,68 @@ bool devicesRun(const char *backend, const std::optional<PgAddress> &pg, int sec
     for (int i = 0; i < kDevices; ++i)
         devices.push_back(device(i));
     std::vector<Figures> each(kDevices);
+    // DOVANE_BENCH_BURST_PUSHES: devices signed in beforehand push and pull
+    // while the crowd registers and then signs in at once.
+    const bool burstPushes = qEnvironmentVariableIsSet("DOVANE_BENCH_BURST_PUSHES");
+    std::vector<Device> steady;
+    std::vector<std::unique_ptr<Client>> steadyClients;
+    Figures steadyFigures;
+    if (burstPushes)
+        for (int i = 0; i < kSteadyDevices; ++i) {
+            steady.push_back(device(kDevices + i));
+            auto c = std::make_unique<Client>(server.port(), steady.back().source);
+            if (registerDevice(server, *c, steady.back(), steadyFigures))
+                steadyClients.push_back(std::move(c));
+        }
+    std::atomic<bool> burstOver { false };
+    std::vector<Figures> steadyEach(steadyClients.size());
+    std::vector<std::thread> steadyThreads;
+    for (size_t i = 0; i < steadyClients.size(); ++i)
+        steadyThreads.emplace_back([&, i] {
+            Device &d = steady[i];
+            Figures &f = steadyEach[i];
+            while (!burstOver) {
+                // A new connection each time, as after a pause: it needs a
+                // free worker.
+                Client c(server.port(), d.source);
+                c.setToken(steadyClients[i]->token());
+                std::vector<Json> page;
+                ++d.stamp;
+                while (page.size() < size_t(kBillsPerRound))
+                    page.push_back(bill(d.nextId++, d.stamp, ++d.n));
+                QElapsedTimer t;
+                t.start();
+                c.post(QStringLiteral("bill/syncall"), { { "v", pushText(page) } });
+                f.push.push_back(t.nsecsElapsed() / 1000);
+                if (!c.failure().empty())
+                    f.fail("push: " + c.failure());
+                pullRun(c, d, f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
     // Registration: all at once, as a crowd's first start would come.
     std::vector<bool> registered(kDevices, false);
+    QElapsedTimer burst;
+    burst.start();
     onThreads(kDevices, [&](int i) {
         Client c(server.port(), devices[size_t(i)].source);
         registered[size_t(i)] = registerDevice(server, c, devices[size_t(i)], each[size_t(i)]);
     });
+    // Then every device signs in at once: more password checks than workers.
+    std::vector<Figures> crowdSignIns(kDevices);
+    if (burstPushes)
+        onThreads(kDevices, [&](int i) {
+            if (!registered[size_t(i)])
+                return;
+            Client c(server.port(), devices[size_t(i)].source);
+            signIn(c, devices[size_t(i)], crowdSignIns[size_t(i)]);
+        });
+    const qint64 burstMs = burst.elapsed();
+    burstOver = true;
+    for (std::thread &t : steadyThreads)
+        t.join();
+    for (const Figures &f : steadyEach)
+        steadyFigures.add(f);
     const auto start = std::chrono::steady_clock::now();
     const auto until = start + std::chrono::seconds(seconds);
     onThreads(kDevices, [&](int i) {
@@ -624,6 +686,21 @@ bool devicesRun(const char *backend, const std::optional<PgAddress> &pg, int sec
     printRow("push", all.push, kGoalSyncP99Ms);
     printRow("pull", all.pull, kGoalSyncP99Ms);
     printErrors(all);
+    if (burstPushes) {
+        std::printf(
+            "  while %d devices registered, then signed in all at once (%.1f s), %zu signed in before pushed "
+            "and pulled:\n",
+            kDevices, double(burstMs) / 1000.0, steadyClients.size());
+        printRow("push", steadyFigures.push, kGoalSyncP99Ms);
+        printRow("pull", steadyFigures.pull, kGoalSyncP99Ms);
+        printErrors(steadyFigures);
+        Figures crowd;
+        for (const Figures &f : crowdSignIns)
+            crowd.add(f);
+        std::printf("  the crowd's sign-ins at once:\n");
+        printRow("sign-in", crowd.signIn);
+        printErrors(crowd);
+    }
     std::printf("  pull right after a push: %lld of %lld pushed bills missing, in %lld of %zu pushes\n",
         static_cast<long long>(all.missedBills), static_cast<long long>(all.pushedBills),
         static_cast<long long>(all.pushesWithMisses), all.push.size());

@@ -79,7 +79,8 @@ struct FrontDoor::Connection {
 
 namespace {
 thread_local FrontDoor::Connection *servingNow = nullptr;
-}
+thread_local FrontDoor *workerOf = nullptr;
+} // namespace
 
 FrontDoor::FrontDoor(httplib::Server &http, int listening, Options options)
     : _http(http)
@@ -100,9 +101,50 @@ FrontDoor::~FrontDoor()
 
 void FrontDoor::start()
 {
-    for (int i = 0; i < _options.workers; ++i)
-        _workers.emplace_back([this] { work(); });
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        for (int i = 0; i < _options.workers; ++i)
+            addWorker();
+    }
     _acceptor = std::thread([this] { acceptLoop(); });
+}
+
+void FrontDoor::addWorker()
+{
+    const std::uint64_t id = _nextWorker++;
+    ++_threads;
+    _workers.emplace(id, std::thread([this, id] { work(id); }));
+}
+
+bool FrontDoor::stepAway()
+{
+    FrontDoor *door = workerOf;
+    if (!door)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(door->_mutex);
+        --door->_busy;
+        ++door->_away;
+        if (!door->_stopping && door->_threads - door->_away < door->_options.workers
+            && door->_threads < door->_options.workers + door->_options.mostStepAside)
+            door->addWorker();
+    }
+    door->_ready.notify_all();
+    return true;
+}
+
+void FrontDoor::stepBack()
+{
+    FrontDoor *door = workerOf;
+    if (!door)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(door->_mutex);
+        --door->_away;
+        ++door->_busy;
+    }
+    // A worker taken on meanwhile may be one too many now.
+    door->_ready.notify_all();
 }
 
 void FrontDoor::stop()
@@ -122,9 +164,15 @@ void FrontDoor::stop()
     }
     if (_acceptor.joinable())
         _acceptor.join();
-    for (std::thread &t : _workers)
+    // No worker is added once stopping.
+    std::map<std::uint64_t, std::thread> workers;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        workers.swap(_workers);
+        _ended.clear();
+    }
+    for (auto &[id, t] : workers)
         t.join();
-    _workers.clear();
     std::lock_guard<std::mutex> lock(_mutex);
     for (const auto &c : _waiting)
         ::close(c->fd);
@@ -218,6 +266,18 @@ void FrontDoor::acceptLoop()
     std::vector<pollfd> fds;
     std::vector<std::shared_ptr<Connection>> polled;
     for (;;) {
+        // Workers that left as surplus are joined here, off the workers' way.
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            for (std::uint64_t id : _ended) {
+                ended.push_back(std::move(_workers[id]));
+                _workers.erase(id);
+            }
+            _ended.clear();
+        }
+        for (std::thread &t : ended)
+            t.join();
         const std::int64_t now = nowMs();
         std::int64_t wakeAt = now + 250;
         fds.clear();
@@ -294,16 +354,27 @@ void FrontDoor::acceptLoop()
     }
 }
 
-void FrontDoor::work()
+void FrontDoor::work(std::uint64_t self)
 {
+    workerOf = this;
     const auto serve = serveSocket(ServeSocket {});
     for (;;) {
         std::shared_ptr<Connection> c;
         {
             std::unique_lock<std::mutex> lock(_mutex);
-            _ready.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            // At most `workers` serve at once beside those stepped away, so
+            // the database sees no more connections at work than before.
+            _ready.wait(lock,
+                [this] { return _stopping || surplus() || (!_queue.empty() && _busy < _options.workers); });
             if (_stopping)
                 return;
+            if (surplus()) {
+                // Its thread (and its database connection) ends here.
+                --_threads;
+                _ended.push_back(self);
+                return;
+            }
+            ++_busy;
             c = std::move(_queue.front());
             _queue.pop_front();
             // Its request has arrived: reading it gets a deadline of its own.
@@ -317,8 +388,12 @@ void FrontDoor::work()
             (_http.*serve)(given);
             servingNow = nullptr;
         }
-        std::lock_guard<std::mutex> lock(_mutex);
-        _serving.erase(c->id);
-        release(c);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            --_busy;
+            _serving.erase(c->id);
+            release(c);
+        }
+        _ready.notify_one();
     }
 }

@@ -27,6 +27,8 @@ class FrontDoor {
 public:
     struct Options {
         int workers = 64;
+        // Threads beyond `workers` for requests that stepped away.
+        int mostStepAside = 512;
         int perClient = 32;
         int deadlineSec = 20;
         // Connections open at once over all clients; more are closed at once.
@@ -49,12 +51,23 @@ public:
     // Called once an answer is made: the next request on the same
     // connection has its own deadline, after time to send this answer.
     static void answered();
+    // Called by a handler about to wait a while for something that is not
+    // another request (a password check's turn): another thread takes its
+    // place meanwhile, so waiting requests never leave none for the rest.
+    // False when the calling thread is none of a door's workers.
+    static bool stepAway();
+    // Its wait is over: the thread counts as a worker again.
+    static void stepBack();
 
     struct Connection;
 
 private:
     void acceptLoop();
-    void work();
+    void work(std::uint64_t self);
+    // With the lock held: one worker more, while some step away.
+    void addWorker();
+    // With the lock held: more workers than needed wait for requests.
+    bool surplus() const { return _threads - _away > _options.workers; }
     void accept(std::int64_t now);
     // True when what has arrived is enough to give the connection a worker.
     bool arrived(int fd) const;
@@ -75,6 +88,12 @@ private:
     int _open = 0;
     std::uint64_t _nextId = 1;
 
+    int _threads = 0; // workers running
+    int _away = 0; // of them, stepped away
+    int _busy = 0; // serving a connection, not stepped away
+    std::uint64_t _nextWorker = 0;
+    std::vector<std::uint64_t> _ended; // workers that left as surplus, to join
+
     std::thread _acceptor;
-    std::vector<std::thread> _workers;
+    std::map<std::uint64_t, std::thread> _workers;
 };

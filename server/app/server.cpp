@@ -173,6 +173,14 @@ bool DovaneServer::start(QString *error)
         return false;
     }
     Secrets::setPasswordChecksAtOnce(_ctx->config.passwordChecksAtOnce);
+    // A sign-in waiting for its check's turn leaves its worker's place and
+    // its database connection to others meanwhile.
+    Secrets::setPasswordWaitHooks(
+        [] {
+            if (FrontDoor::stepAway())
+                Store::closeThreadConnections();
+        },
+        &FrontDoor::stepBack);
     if (!FileModes::ownFolder(_ctx->config.dataDir, error))
         return false;
     // Before anything in the folder is opened or written.

@@ -62,6 +62,16 @@ void ChangeNumbers::reserveAfter(const QString &first, const QVariantList &first
     _numbers.insert(_numbers.end(), more.begin(), more.end());
 }
 
+void ChangeNumbers::reserveBy(
+    const std::function<std::vector<qint64>(const QString &sequence, qint64 count)> &run)
+{
+    OrderedSequence &sequence = changeSequence(_sql);
+    std::vector<qint64> more = sequence.takeBy(_sql, [&] { return run(sequence.name(), _block); });
+    _numbers.erase(_numbers.begin(), _numbers.begin() + qsizetype(_at));
+    _at = 0;
+    _numbers.insert(_numbers.end(), more.begin(), more.end());
+}
+
 std::vector<QVariantList> paddedIdLists(const std::vector<qint64> &ids)
 {
     std::vector<QVariantList> lists;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     // PostgreSQL: runs `first` (one row) and takes the block after it, in
     // one statement; a round trip less for a request that locks first.
     void reserveAfter(const QString &first, const QVariantList &firstValues);
+    // PostgreSQL: the block taken by `run`, given the sequence's name and the
+    // count; it returns the numbers.
+    void reserveBy(const std::function<std::vector<qint64>(const QString &sequence, qint64 count)> &run);
 
 private:
     Sql &_sql;

@@ -63,7 +63,7 @@ Reply pushBills(Call &c)
         return fail(
             ErrorCode::kTooLarge, QStringLiteral("一次最多同步%1条账单").arg(PushLimits::kBillsPerPush));
     return answer(
-        SyncStore::pushBills(c.db(), c.userId, changed, deleted, shelfNowSeconds(c), c.tokenDigest));
+        SyncStore::pushBills(c.db(), c.userId, changed, deleted, shelfNowSeconds(c), c.tokenDigest, true));
 }
 
 Reply tagSync(Call &c)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace SyncStore {
 
@@ -89,21 +90,32 @@ public:
     // Reads the stored rows of these ids, with the bodies of the live ones
     // (an edit takes the stored copy's balance off first: one statement for
     // all rather than one a bill).
-    void load(const std::vector<qint64> &ids)
+    // These ids are read: those no row is read for are not stored.
+    void expect(const std::vector<qint64> &ids)
     {
         for (qint64 id : ids)
             _stored.emplace(id, std::nullopt);
-        const auto read = [this](const QSqlQuery &q) {
-            const qint64 id = q.value(0).toLongLong();
-            _stored[id] = Stored { q.value(1).toString(), q.value(2).toString(), q.value(3).toLongLong(),
-                q.value(4).toInt() != 0, q.value(5).toLongLong(), q.value(6).toLongLong(),
-                q.value(7).toString() };
-            if (!q.value(8).isNull())
-                _bodies[id] = q.value(8).toString();
-        };
+    }
+    // A row of kStoredColumns from column `at` on.
+    template<class Row> void take(const Row &q, int at)
+    {
+        const qint64 id = q.value(at).toLongLong();
+        _stored[id] = Stored { q.value(at + 1).toString(), q.value(at + 2).toString(),
+            q.value(at + 3).toLongLong(), q.value(at + 4).toInt() != 0, q.value(at + 5).toLongLong(),
+            q.value(at + 6).toLongLong(), q.value(at + 7).toString() };
+        if (!q.value(at + 8).isNull())
+            _bodies[id] = q.value(at + 8).toString();
+    }
+    static inline const QString kStoredColumns
+        = QStringLiteral("id, shelf, userid, updatetime, deleted, bookid, seq, pushed_by, CASE WHEN deleted "
+                         "= 0 THEN body END");
+
+    void load(const std::vector<qint64> &ids)
+    {
+        expect(ids);
+        const auto read = [this](const QSqlQuery &q) { take(q, 0); };
         const QString select
-            = QStringLiteral("SELECT id, shelf, userid, updatetime, deleted, bookid, seq, "
-                             "pushed_by, CASE WHEN deleted = 0 THEN body END FROM sync_bill ");
+            = QStringLiteral("SELECT ") + kStoredColumns + QStringLiteral(" FROM sync_bill ");
         if (_db.postgres()) {
             if (!ids.empty())
                 _db.each(select + QStringLiteral("WHERE id = ANY(?::bigint[])"), { idArrayValue(ids) }, read);
@@ -201,10 +213,12 @@ public:
         QVariantList values;
     };
 
-    void flush(const std::optional<Also> &also = std::nullopt)
+    // `thenCommit` (PostgreSQL): these writes are the transaction's last,
+    // and its commit goes with them.
+    void flush(const std::optional<Also> &also = std::nullopt, bool thenCommit = false)
     {
         if (_db.postgres())
-            flushPostgres(also);
+            flushPostgres(also, thenCommit);
         else
             flushSqlite(also);
         _rows.clear();
@@ -251,7 +265,7 @@ private:
     // (so one text, prepared once, whatever their lengths); each round trip
     // is a wait for the database under load. The steps touch different
     // rows, as the statements of one need.
-    void flushPostgres(const std::optional<Also> &also)
+    void flushPostgres(const std::optional<Also> &also, bool thenCommit)
     {
         const auto textOrNull = [](const QString &t) { return t.isEmpty() ? Json(nullptr) : Json(toStd(t)); };
         QStringList steps;
@@ -309,13 +323,21 @@ private:
         for (qsizetype i = 0; i < steps.size(); ++i)
             sql += (i == 0 ? QStringLiteral("WITH ") : QStringLiteral(", "))
                 + QStringLiteral("w%1 AS (").arg(i) + steps[i] + QLatin1Char(')');
-        _db.exec(sql + (sql.isEmpty() ? QString() : QStringLiteral(" ")) + last, values);
+        std::vector<Sql::Part> parts { { sql + (sql.isEmpty() ? QString() : QStringLiteral(" ")) + last,
+            values } };
         // After the departures' deletion: a statement changes a row once.
         if (!kept.empty())
-            _db.exec(QStringLiteral("INSERT INTO sync_gone (shelf, id, seq, changed_at) SELECT * FROM "
-                                    "json_to_recordset(?::json) AS r(shelf TEXT, id BIGINT, seq BIGINT, "
-                                    "changed_at BIGINT)"),
-                { dumpJsonText(kept) });
+            parts.push_back(
+                { QStringLiteral("INSERT INTO sync_gone (shelf, id, seq, changed_at) SELECT * FROM "
+                                 "json_to_recordset(?::json) AS r(shelf TEXT, id BIGINT, seq BIGINT, "
+                                 "changed_at BIGINT)"),
+                    { dumpJsonText(kept) } });
+        if (thenCommit) {
+            _db.message(parts, {}, true);
+            return;
+        }
+        for (const Sql::Part &p : parts)
+            _db.exec(p.sql, p.binds);
     }
 
     struct Written {
@@ -625,22 +647,29 @@ public:
         const auto known = _marks.find(bookId);
         if (known != _marks.end())
             return known->second;
+        if (_all)
+            return 0;
         const std::optional<Row> r
             = _db.one(QStringLiteral("SELECT seq FROM sync_pull_mark WHERE token_digest = ? AND bookid = ?"),
                 { _token, bookId });
         return _marks[bookId] = r ? r->value(QStringLiteral("seq")).toLongLong() : 0;
     }
+    // The device's marks, read beforehand: once all are known, a book
+    // without one has none.
+    void know(qint64 bookId, qint64 seq) { _marks[bookId] = seq; }
+    void allKnown() { _all = true; }
 
 private:
     Sql &_db;
     QString _token;
     std::map<qint64, qint64> _marks;
+    bool _all = false;
 };
 
 } // namespace
 
 ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const std::vector<qint64> &deleted,
-    qint64 nowSeconds, const QString &tokenDigest)
+    qint64 nowSeconds, const QString &tokenDigest, bool endsTransaction)
 {
     if (!changed.is_array())
         return ShelfReply::error(400, QStringLiteral("changelist"));
@@ -667,22 +696,79 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
     // ascending order so two pushes never wait for each other both ways.
     // A move takes two numbers.
     ChangeNumbers numbers(db, qint64(2 * readable.size() + deleted.size()));
-    // On PostgreSQL the numbers come in the same statement, once the locks are held.
-    if (db.postgres() && !ids.empty())
-        numbers.reserveAfter(QStringLiteral("SELECT count(pg_advisory_xact_lock(x)) FROM (SELECT x FROM "
-                                            "unnest(?::bigint[]) AS x ORDER BY x OFFSET 0) AS ascending"),
-            { idArrayValue(ids) });
-    else if (!ids.empty())
-        numbers.reserve();
     PushWrites writes(db, nowSeconds);
-    writes.load(ids);
     PullMarks marks(db, tokenDigest);
+    // PostgreSQL: the user's books, read with the locks.
+    std::optional<std::set<qint64>> memberOf;
+    if (db.postgres() && !ids.empty()) {
+        // One round trip for BEGIN, the locks and then, once they are held
+        // (a statement of its own, so it reads what committed before them),
+        // the numbers, the stored rows, the user's books and the device's
+        // marks.
+        memberOf.emplace();
+        writes.expect(ids);
+        numbers.reserveBy([&](const QString &sequence, qint64 count) {
+            std::vector<qint64> got;
+            const QString id = idArrayValue(ids);
+            db.message(
+                { { QStringLiteral("SELECT count(pg_advisory_xact_lock(x)) FROM (SELECT x FROM "
+                                   "unnest(?::bigint[]) AS x ORDER BY x OFFSET 0) AS ascending"),
+                      { id } },
+                    { QStringLiteral("SELECT 0 AS kind, nextval('") + sequence
+                            + QStringLiteral(
+                                "') AS n, NULL::bigint, NULL::text, NULL::text, NULL::bigint, "
+                                "NULL::integer, NULL::bigint, NULL::bigint, NULL::text, "
+                                "NULL::text FROM generate_series(1, ?) UNION ALL SELECT 1, NULL, ")
+                            + PushWrites::kStoredColumns
+                            + QStringLiteral(
+                                " FROM sync_bill WHERE id = ANY(?::bigint[]) UNION ALL SELECT 2, m.bookid, "
+                                "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM book_member m "
+                                "JOIN book b ON b.bookid = m.bookid WHERE m.userid = ? AND b.deleted = 0 "
+                                "UNION ALL SELECT 3, bookid, seq, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                                "NULL FROM sync_pull_mark WHERE token_digest = ?"),
+                        { count, id, userId, tokenDigest } } },
+                [&](const MessageRow &q) {
+                    switch (q.value(0).toInt()) {
+                    case 0:
+                        got.push_back(q.value(1).toLongLong());
+                        break;
+                    case 1:
+                        writes.take(q, 2);
+                        break;
+                    case 2:
+                        memberOf->insert(q.value(1).toLongLong());
+                        break;
+                    default:
+                        marks.know(q.value(1).toLongLong(), q.value(2).toLongLong());
+                    }
+                });
+            return got;
+        });
+        marks.allKnown();
+    } else {
+        if (!ids.empty())
+            numbers.reserve();
+        writes.load(ids);
+    }
     std::map<qint64, bool> usable;
     std::map<QString, bool> usableShelf;
+    auto mayUseBookNow = [&](qint64 book) {
+        if (!memberOf)
+            return mayUseBook(db, book, userId);
+        return book == -1 || memberOf->count(book) > 0;
+    };
     auto mayUse = [&](const QString &shelf) {
         const auto known = usableShelf.find(shelf);
-        return known != usableShelf.end() ? known->second
-                                          : (usableShelf[shelf] = mayUseShelf(db, shelf, userId));
+        if (known != usableShelf.end())
+            return known->second;
+        bool may = false;
+        if (!memberOf)
+            may = mayUseShelf(db, shelf, userId);
+        else if (shelf.startsWith(QLatin1String("u:")))
+            may = shelf.mid(2) == userId;
+        else if (const std::optional<qint64> book = fieldInt(shelf.mid(2)))
+            may = *book != -1 && memberOf->count(*book) > 0;
+        return usableShelf[shelf] = may;
     };
     // Another member's bill is theirs to change: the stored copy goes out
     // again, later than the refused change, so the device takes it back.
@@ -700,7 +786,7 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
         const qint64 book = pushed["bookid"].get<qint64>();
         // A book the user is not a member of: nothing is stored or answered.
         const auto known = usable.find(book);
-        if (!(known != usable.end() ? known->second : (usable[book] = mayUseBook(db, book, userId))))
+        if (!(known != usable.end() ? known->second : (usable[book] = mayUseBookNow(book))))
             continue;
         const std::optional<Stored> old = writes.current(id);
         if (old && !mayUse(old->shelf)) {
@@ -764,7 +850,7 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
                            "changed_at = excluded.changed_at"),
             { tokenDigest, pushedUpTo, nowSeconds }
         };
-    writes.flush(mark);
+    writes.flush(mark, endsTransaction);
     Json set { { "new_ids", idArray(newIds) }, { "update_ids", idArray(updateIds) },
         { "del_ids", idArray(delIds) }, { "conf_ids", idArray(confIds) }, { "has_failed", false } };
     return ShelfReply::ok(Json { { "sync_result", Json { { "bill", std::move(set) } } } });

@@ -68,8 +68,10 @@ void setPullPageSizeForTest(int bills);
 // another member's is not stored and not answered, so its device keeps it
 // pending. A deletion of a bill changed after the pusher's mark (and not by
 // the pusher) is not applied: the device pulls the newer bill.
+// `endsTransaction`: nothing follows in the caller's transaction, so on
+// PostgreSQL its commit goes with the push's writes.
 ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const std::vector<qint64> &deleted,
-    qint64 nowSeconds, const QString &tokenDigest = QString());
+    qint64 nowSeconds, const QString &tokenDigest = QString(), bool endsTransaction = false);
 
 // Keeps each book's change number of a pull's "lasttimes" as the mark of
 // what the token's device has seen.

@@ -5,11 +5,15 @@
 
 #include <QAtomicInteger>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QThread>
+
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +32,8 @@ struct StatementCache {
     static constexpr size_t kMost = 256;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> queries;
     int inUse = 0; // statements running now: none is dropped under them
+    // PostgreSQL: the names of the statements Sql::message prepared, by text.
+    std::unordered_map<QString, QByteArray> named;
 };
 
 namespace {
@@ -120,16 +126,21 @@ QSqlQuery runOnce(QSqlDatabase &db, const QString &sql, const QVariantList &bind
 // one-server lock) when it runs. The fence is taken before the look and kept
 // to the end of the commit. Two lock operations: reading pg_locks instead
 // cost a millisecond a commit under load.
-QString fencedCommit(int holderKey)
+QString fenceCheck(int holderKey)
 {
     return QStringLiteral("SELECT CAST(CASE WHEN pg_try_advisory_xact_lock_shared(%1, f.holder) THEN '%2' "
                           "ELSE '1' END AS INTEGER) FROM (SELECT pg_advisory_xact_lock_shared(%3, %4), %5 AS "
-                          "holder OFFSET 0) f; COMMIT")
+                          "holder OFFSET 0) f")
         .arg(kHolderKeyClass)
         .arg(QLatin1String(kLockLost))
         .arg(kCommitFence[0])
         .arg(kCommitFence[1])
         .arg(holderKey);
+}
+
+QString fencedCommit(int holderKey)
+{
+    return fenceCheck(holderKey) + QStringLiteral("; COMMIT");
 }
 
 void plainExec(QSqlDatabase &db, const QString &sql)
@@ -140,8 +151,170 @@ void plainExec(QSqlDatabase &db, const QString &sql)
 }
 } // namespace
 
+namespace {
+// "?" placeholders as PostgreSQL numbers them ("$1" ...); quoted text is
+// left as it is.
+QString numberedPlaceholders(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += ch;
+    }
+    return out;
+}
+} // namespace
+
+QVariant MessageRow::value(int column) const
+{
+    const auto *r = static_cast<const PGresult *>(result);
+    if (PQgetisnull(r, row, column))
+        return QVariant();
+    return QString::fromUtf8(PQgetvalue(r, row, column), PQgetlength(r, row, column));
+}
+
+void Sql::message(
+    const std::vector<Part> &parts, const std::function<void(const MessageRow &)> &row, bool thenCommit)
+{
+    if (!_postgres || !_store || !_cache || !_atEnd || _commitSent)
+        throw StoreError("a message of statements runs only inside a PostgreSQL transaction");
+    const QVariant handle = _db.driver()->handle();
+    // The driver hands out its libpq connection ("PGconn*", named "pg_conn*" by Qt 6.4).
+    PGconn *conn = handle.isValid()
+            && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)
+        ? *static_cast<PGconn *const *>(handle.data())
+        : nullptr;
+    // What the driver left unread of its last statement (the end of rows it
+    // read one at a time) goes first, as the driver itself does.
+    if (conn)
+        while (PGresult *left = PQgetResult(conn))
+            PQclear(left);
+    if (!conn || PQpipelineStatus(conn) != PQ_PIPELINE_OFF || !PQenterPipelineMode(conn))
+        throw StoreError("no PostgreSQL connection to send a message on");
+    // Each statement goes as its own query with its values bound, all in
+    // one pipeline: one round trip, and every result is looked at.
+    struct Sent {
+        QString sql;
+        bool rows = false;
+        bool prepare = false; // of the statement that follows
+    };
+    std::vector<Sent> sent;
+    bool ok = true;
+    const auto send = [&](const QString &sql, const QVariantList &binds, bool rows) {
+        std::vector<QByteArray> texts;
+        std::vector<const char *> values;
+        texts.reserve(size_t(binds.size()));
+        for (const QVariant &b : binds) {
+            const QVariant v = bindable(b);
+            if (!v.isValid() || v.isNull()) {
+                texts.emplace_back();
+                values.push_back(nullptr);
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                texts.push_back(v.toBool() ? "t" : "f");
+                break;
+            case QMetaType::Double:
+                texts.push_back(QByteArray::number(v.toDouble(), 'g', 17));
+                break;
+            default:
+                texts.push_back(v.toString().toUtf8());
+            }
+            values.push_back(texts.back().constData());
+        }
+        const QByteArray text = numberedPlaceholders(sql).toUtf8();
+        if (binds.isEmpty()) {
+            ok = ok && PQsendQueryParams(conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            sent.push_back(Sent { sql, rows, false });
+            return;
+        }
+        // Prepared once per connection, as the driver's own statements are.
+        auto [named, fresh] = _cache->named.try_emplace(sql);
+        if (fresh) {
+            named->second = "dovane_p" + QByteArray::number(qulonglong(_cache->named.size()));
+            ok = ok
+                && PQsendPrepare(
+                    conn, named->second.constData(), text.constData(), int(values.size()), nullptr);
+            sent.push_back(Sent { sql, false, true });
+        }
+        ok = ok
+            && PQsendQueryPrepared(
+                conn, named->second.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        sent.push_back(Sent { sql, rows, false });
+    };
+    if (_beginPending)
+        send(QStringLiteral("BEGIN"), {}, false);
+    for (size_t i = 0; i < parts.size(); ++i)
+        send(parts[i].sql, parts[i].binds, !thenCommit && i + 1 == parts.size());
+    if (thenCommit) {
+        for (const QString &step : _store->commitSteps(true))
+            send(step, {}, false);
+        _commitSent = true;
+        _wrote = true;
+    }
+    ok = ok && PQpipelineSync(conn);
+    _beginPending = false;
+    QString error;
+    for (const Sent &s : sent) {
+        // A query's results, then a null.
+        bool prepared = false;
+        while (PGresult *r = PQgetResult(conn)) {
+            const ExecStatusType status = PQresultStatus(r);
+            prepared = prepared || status == PGRES_COMMAND_OK;
+            // Rows may come one a result, should the driver have asked for
+            // that mode last.
+            const bool rows = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
+            if (rows && s.rows && row && error.isEmpty()) {
+                for (int i = 0, n = PQntuples(r); i < n; ++i)
+                    row(MessageRow { r, i });
+            } else if (!rows && status != PGRES_COMMAND_OK && error.isEmpty()) {
+                error = status == PGRES_PIPELINE_ABORTED
+                    ? QStringLiteral("aborted")
+                    : QString::fromUtf8(PQresultErrorMessage(r)).trimmed() + QStringLiteral(" in ") + s.sql;
+            }
+            PQclear(r);
+        }
+        // Prepared again next time when it was not.
+        if (s.prepare && !prepared)
+            _cache->named.erase(s.sql);
+    }
+    // The pipeline's end, then out of pipeline mode.
+    for (int i = 0; i < 4; ++i) {
+        PGresult *r = PQgetResult(conn);
+        if (!r)
+            continue;
+        const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (synced)
+            break;
+    }
+    PQexitPipelineMode(conn);
+    if (!ok && error.isEmpty())
+        error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (!error.isEmpty())
+        throw StoreError(("exec: " + error).toStdString());
+}
+
 template<class Use> void Sql::run(const QString &sql, const QVariantList &binds, Use &&use)
 {
+    if (_commitSent)
+        throw StoreError("a statement after its transaction's commit: " + sql.toStdString());
+    if (_beginPending) {
+        plainExec(_db, QStringLiteral("BEGIN"));
+        _beginPending = false;
+    }
     if (!_postgres || !_store || _atEnd) {
         runOn(sql, binds, use);
         return;
@@ -284,6 +457,20 @@ void OrderedSequence::learn(Sql &sql)
 std::vector<qint64> OrderedSequence::take(
     Sql &sql, qint64 count, const QString &first, const QVariantList &firstValues)
 {
+    return takeBy(sql, [&] {
+        std::vector<qint64> got;
+        QVariantList values = firstValues;
+        values << count;
+        sql.each(QStringLiteral("SELECT nextval('") + _name + QStringLiteral("') FROM ")
+                + (first.isEmpty() ? QString() : QStringLiteral("(") + first + QStringLiteral(") AS first, "))
+                + QStringLiteral("generate_series(1, ?)"),
+            values, [&got](const QSqlQuery &q) { got.push_back(q.value(0).toLongLong()); });
+        return got;
+    });
+}
+
+std::vector<qint64> OrderedSequence::takeBy(Sql &sql, const std::function<std::vector<qint64>()> &run)
+{
     std::multiset<qint64>::iterator slot;
     {
         // Held below anything the sequence gives from now on, until the
@@ -299,12 +486,7 @@ std::vector<qint64> OrderedSequence::take(
     };
     std::vector<qint64> got;
     try {
-        QVariantList values = firstValues;
-        values << count;
-        sql.each(QStringLiteral("SELECT nextval('") + _name + QStringLiteral("') FROM ")
-                + (first.isEmpty() ? QString() : QStringLiteral("(") + first + QStringLiteral(") AS first, "))
-                + QStringLiteral("generate_series(1, ?)"),
-            values, [&got](const QSqlQuery &q) { got.push_back(q.value(0).toLongLong()); });
+        got = run();
     } catch (...) {
         release(slot);
         throw;
@@ -661,6 +843,16 @@ void Store::dropConnection()
     ServerLog::warn(QStringLiteral("a database connection was lost; a new one is opened"));
 }
 
+void Store::closeThreadConnections()
+{
+    for (const QString &n : threadConnections.names)
+        threadConnections.close(n);
+    threadConnections.names.clear();
+    // New names, should a copy of one closed still be held somewhere.
+    for (auto &[base, generation] : threadConnections.generation)
+        ++generation;
+}
+
 Store::Connection Store::connection()
 {
     const QString base = _prefix + QString::number(quintptr(QThread::currentThreadId()));
@@ -756,6 +948,22 @@ void Store::transaction(Kind kind, const std::function<void(Sql &)> &body)
     }
 }
 
+QStringList Store::commitSteps(bool writes) const
+{
+    if (!_lockKeeper || !writes)
+        return { QStringLiteral("COMMIT") };
+    return { fenceCheck(_lockKeeper->holderKey()), QStringLiteral("COMMIT") };
+}
+
+QString Store::commitText(bool writes) const
+{
+    // On PostgreSQL a write commits only while this server's lock session
+    // still holds the one-server lock, proven inside the transaction: the
+    // check and the commit go together, under the fence a server that takes
+    // the lock next waits for.
+    return _lockKeeper && writes ? fencedCommit(_lockKeeper->holderKey()) : QStringLiteral("COMMIT");
+}
+
 void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, bool *wrote)
 {
     const Connection c = connection();
@@ -764,7 +972,12 @@ void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, bo
     std::unique_lock<std::mutex> writer(_sqliteWriter, std::defer_lock);
     if (immediate)
         writer.lock();
-    plainExec(db, immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    Sql sql(db, postgres(), c.cache, this);
+    // PostgreSQL: BEGIN goes with the first statement, one round trip less.
+    if (postgres())
+        sql._beginPending = true;
+    else
+        plainExec(db, immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     std::vector<std::function<void()>> ended;
     // Whatever waited for the end runs once it came, committed or not.
     struct AtEnd {
@@ -775,29 +988,10 @@ void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, bo
                 step();
         }
     } atEnd { ended };
-    Sql sql(db, postgres(), c.cache, this);
     sql._atEnd = &ended;
-    try {
-        body(sql);
-    } catch (...) {
-        *wrote = sql._wrote;
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
-    // A commit whose answer was lost may have been made: never run again.
-    *wrote = true;
-    // On PostgreSQL a write commits only while this server's lock session
-    // still holds the one-server lock, proven inside the transaction: the
-    // check and the commit go together, under the fence a server that takes
-    // the lock next waits for.
-    const bool fenced = _lockKeeper && (kind == Kind::Write || sql._wrote);
-    try {
-        plainExec(db, fenced ? fencedCommit(_lockKeeper->holderKey()) : QStringLiteral("COMMIT"));
-        if (immediate && _checkpointer)
-            _checkpointer->committed();
-    } catch (const StoreError &e) {
-        // A failed commit on PostgreSQL leaves the transaction to close.
+    // A failed commit leaves the transaction to close; one the lock's loss
+    // refused says so.
+    const auto commitFailed = [&](const std::exception &e, bool fenced) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("ROLLBACK"));
         if (fenced) {
@@ -805,6 +999,40 @@ void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, bo
             if (std::string_view(e.what()).find(kLockLost) != std::string_view::npos)
                 throw StoreError(std::string("writes refused: ") + kLockLost);
         }
+    };
+    try {
+        body(sql);
+    } catch (const StoreError &e) {
+        // A commit sent with the last statement counts as one that may
+        // have been made.
+        *wrote = sql._wrote;
+        if (sql._commitSent)
+            commitFailed(e, _lockKeeper != nullptr);
+        else if (!sql._beginPending) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+        throw;
+    } catch (...) {
+        *wrote = sql._wrote;
+        if (!sql._beginPending && !sql._commitSent) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+        throw;
+    }
+    // A commit whose answer was lost may have been made: never run again.
+    *wrote = true;
+    // Nothing ran, or the commit went with the last statement.
+    if (sql._beginPending || sql._commitSent)
+        return;
+    const bool fenced = _lockKeeper && (kind == Kind::Write || sql._wrote);
+    try {
+        plainExec(db, commitText(fenced));
+        if (immediate && _checkpointer)
+            _checkpointer->committed();
+    } catch (const StoreError &e) {
+        commitFailed(e, fenced);
         throw;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -29,6 +30,13 @@ using Row = QVariantMap;
 // (BIGINT, TEXT, DOUBLE PRECISION, ON CONFLICT ... DO UPDATE).
 class QSqlQuery;
 class Store;
+
+// A row of a result of Sql::message: each value as text, or null.
+struct MessageRow {
+    const void *result;
+    int row;
+    QVariant value(int column) const;
+};
 struct StatementCache;
 
 class Sql {
@@ -63,6 +71,19 @@ public:
     // inside Store::transaction.
     void atEnd(std::function<void()> done);
 
+    // PostgreSQL: statements sent to the database together (a pipeline),
+    // one round trip, each with its values bound; inside a transaction each
+    // still reads what committed before it began. The transaction's BEGIN
+    // goes first when nothing ran yet. The rows of the last go to `row`.
+    // With `thenCommit` the transaction's commit follows in the same round
+    // trip: the last thing the transaction does, so no rows come back.
+    struct Part {
+        QString sql;
+        QVariantList binds;
+    };
+    void message(const std::vector<Part> &parts, const std::function<void(const MessageRow &)> &row = {},
+        bool thenCommit = false);
+
 private:
     friend class Store;
     template<class Use> void run(const QString &sql, const QVariantList &binds, Use &&use);
@@ -74,6 +95,9 @@ private:
     Store *_store;
     std::vector<std::function<void()>> *_atEnd = nullptr;
     bool _wrote = false; // a statement that may change rows ran
+    // PostgreSQL: the transaction's BEGIN goes with its first statement.
+    bool _beginPending = false;
+    bool _commitSent = false; // the commit went with a message
 };
 
 // Numbers of a PostgreSQL sequence that readers may take as committed in
@@ -95,6 +119,10 @@ public:
     // the same statement (locks the numbers are for), its values first.
     std::vector<qint64> take(
         Sql &sql, qint64 count, const QString &first = QString(), const QVariantList &firstValues = {});
+    // The same with the numbers taken by `run`, a statement of the caller's
+    // that reads them from this sequence (and may do more).
+    std::vector<qint64> takeBy(Sql &sql, const std::function<std::vector<qint64>()> &run);
+    const QString &name() const { return _name; }
     // Every number up to this one is committed or will never be.
     qint64 mark(Sql &sql);
     // Numbers are learnt again from the database: another process may
@@ -140,6 +168,10 @@ public:
     void transaction(Kind kind, const std::function<void(Sql &)> &body);
     // A statement outside any transaction (for lookups before a request's own).
     Sql plain();
+    // Closes every connection of the calling thread (of every store), to be
+    // opened afresh when next asked: for a thread that waits a while and
+    // holds nothing of them.
+    static void closeThreadConnections();
     // The ordered numbers of a sequence of this database (PostgreSQL).
     OrderedSequence &sequence(const QString &name);
     // Empty while this server may write (PostgreSQL: it holds the
@@ -153,6 +185,10 @@ private:
         StatementCache *cache;
     };
     Connection connection();
+    // The statement that commits a transaction (PostgreSQL: fenced when it
+    // writes), and the same as statements of their own.
+    QString commitText(bool writes) const;
+    QStringList commitSteps(bool writes) const;
     void runTransaction(Kind kind, const std::function<void(Sql &)> &body, bool *wrote);
     // Closes this thread's connection, to be opened afresh when next asked.
     void dropConnection();

@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,11 @@ constexpr size_t kPasswordMemory = size_t(19) * 1024 * 1024;
 // at a lower priority instead slowed sign-ins on a busy machine and helped
 // no push). A check takes a turn per kPasswordMemory its
 // digest asks (a digest made with older settings, more); the rest wait.
+std::atomic<void (*)()> awayHook { nullptr };
+std::atomic<void (*)()> backHook { nullptr };
+std::mutex gateMutex;
+std::function<void()> gateForTest;
+
 class PasswordTurns {
 public:
     void setLimit(int n)
@@ -35,17 +41,35 @@ public:
         _limit = limit;
         _wake.notify_all();
     }
-    // The turns taken, to give back.
-    int take(int wanted)
+    // The turns taken, to give back; `waited` when the check had to wait.
+    int take(int wanted, bool *waited)
     {
         std::unique_lock<std::mutex> lock(_mutex);
         int n = 0;
-        _wake.wait(lock, [&] {
+        const auto free = [&] {
             n = std::clamp(wanted, 1, _limit);
             return _free >= n;
-        });
+        };
+        *waited = !free();
+        if (*waited) {
+            ++_waiting;
+            // The thread steps aside before it waits, so what it held
+            // (a worker's place, a database connection) serves others.
+            if (void (*away)() = awayHook.load()) {
+                lock.unlock();
+                away();
+                lock.lock();
+            }
+            _wake.wait(lock, free);
+            --_waiting;
+        }
         _free -= n;
         return n;
+    }
+    int waiting()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _waiting;
     }
     void give(int n)
     {
@@ -63,6 +87,7 @@ private:
     std::condition_variable _wake;
     int _limit = defaultLimit();
     int _free = _limit;
+    int _waiting = 0;
 };
 
 PasswordTurns &turns()
@@ -85,12 +110,25 @@ int turnsFor(const QByteArray &digest)
 
 struct Turn {
     explicit Turn(int wanted = 1)
-        : taken(turns().take(wanted))
+        : taken(turns().take(wanted, &waited))
     {
+        std::function<void()> gate;
+        {
+            std::lock_guard<std::mutex> lock(gateMutex);
+            gate = gateForTest;
+        }
+        if (gate)
+            gate();
     }
-    ~Turn() { turns().give(taken); }
+    ~Turn()
+    {
+        turns().give(taken);
+        if (void (*back)() = backHook.load(); waited && back)
+            back();
+    }
     Turn(const Turn &) = delete;
     Turn &operator=(const Turn &) = delete;
+    bool waited = false;
     const int taken;
 };
 
@@ -116,6 +154,23 @@ const QByteArray &decoy()
 void Secrets::setPasswordChecksAtOnce(int n)
 {
     turns().setLimit(n);
+}
+
+void Secrets::setPasswordWaitHooks(void (*away)(), void (*back)())
+{
+    awayHook = away;
+    backHook = back;
+}
+
+int Secrets::passwordChecksWaiting()
+{
+    return turns().waiting();
+}
+
+void Secrets::setPasswordCheckGateForTest(std::function<void()> gate)
+{
+    std::lock_guard<std::mutex> lock(gateMutex);
+    gateForTest = std::move(gate);
 }
 
 bool Secrets::init()

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Random values and one-way digests of secrets. Tokens and codes are kept
 // only as digests; passwords only as Argon2id digests (libsodium).
 namespace Secrets {
@@ -26,6 +28,14 @@ bool passwordDigestIsOld(const QString &stored);
 // counts for as many as its memory); the rest wait their turn. 0 or less:
 // a quarter of the cores, 1 to 4, so checks never take every core.
 void setPasswordChecksAtOnce(int n);
+// Called on the thread of a check that has to wait for its turn: `away`
+// before it waits, `back` once its check is done, so the server can serve
+// others with that thread's share meanwhile. Set by the server; none by default.
+void setPasswordWaitHooks(void (*away)(), void (*back)());
+// Checks waiting for their turn now.
+int passwordChecksWaiting();
+// Tests: runs inside every check's turn, before the check (holds checks busy).
+void setPasswordCheckGateForTest(std::function<void()> gate);
 // Equality that takes the same time wherever the texts differ.
 bool sameText(const QString &a, const QString &b);
 } // namespace Secrets

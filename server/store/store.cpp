@@ -1028,7 +1028,13 @@ void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, bo
         return;
     const bool fenced = _lockKeeper && (kind == Kind::Write || sql._wrote);
     try {
-        plainExec(db, commitText(fenced));
+        // PostgreSQL: the fence and the commit in one round trip with each
+        // result looked at; the driver hands back only the first result of
+        // a text of several statements, and a refused commit would pass.
+        if (fenced && postgres())
+            sql.message({}, {}, true);
+        else
+            plainExec(db, commitText(fenced));
         if (immediate && _checkpointer)
             _checkpointer->committed();
     } catch (const StoreError &e) {

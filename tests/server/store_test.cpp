@@ -56,6 +56,27 @@ TEST_P(StoreTest, AFailedBodyLeavesNothingAndTheNextOneCommits)
     EXPECT_EQ(names, (std::set<QString> { QStringLiteral("c") }));
 }
 
+// A commit the database refuses (here a key checked only at commit) fails
+// its transaction: never a write that seemed to go through.
+TEST_P(StoreTest, ACommitTheDatabaseRefusesFailsItsTransaction)
+{
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "a key checked at commit is PostgreSQL's";
+    store().plain().exec(
+        QStringLiteral("CREATE TABLE commit_checked (id INTEGER PRIMARY KEY DEFERRABLE INITIALLY DEFERRED)"));
+    EXPECT_THROW(store().transaction(Store::Kind::Write,
+                     [](Sql &s) {
+                         s.exec(QStringLiteral("INSERT INTO commit_checked (id) VALUES (?), (?)"), { 1, 1 });
+                     }),
+        StoreError);
+    store().transaction(Store::Kind::Write,
+        [](Sql &s) { s.exec(QStringLiteral("INSERT INTO commit_checked (id) VALUES (?)"), { 2 }); });
+    std::set<qint64> ids;
+    for (const Row &r : store().plain().select(QStringLiteral("SELECT id FROM commit_checked")))
+        ids.insert(r.value(QStringLiteral("id")).toLongLong());
+    EXPECT_EQ(ids, std::set<qint64> { 2 });
+}
+
 TEST_P(StoreTest, ConcurrentWritersEachGetTheirOwnIds)
 {
     constexpr int kThreads = 4;

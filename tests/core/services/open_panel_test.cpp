@@ -213,8 +213,9 @@ TEST_F(OpenPanelTest, APanelGoneMidSendEndsTheSendAndPostsNoMore)
         ASSERT_TRUE(
             pumpUntil([&] { return log.saw(c.waitFor) && !server.requestsTo("/api/track").isEmpty(); }));
         p.reset();
-        ASSERT_TRUE(sending.isReady());
-        EXPECT_FALSE(awaitTask(std::move(sending)));
+        EXPECT_TRUE(sending.isReady());
+        // Not ready, it would wake into the freed client within the second.
+        EXPECT_FALSE(awaitTask(std::move(sending), 1000));
         pumpEvents(400); // past the back-off the panel would have waited
         EXPECT_EQ(server.requestsTo("/api/track").size(), 1);
     }

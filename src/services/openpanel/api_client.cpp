@@ -4,15 +4,16 @@
 #include "utils/logger/logger.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
-#include <chrono>
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace openpanel {
 
@@ -27,8 +28,33 @@ ApiClient::ApiClient(QString baseUrl, QString clientId, QString clientSecret,
 {
 }
 
+// A back-off wait the client can end early: its timer belongs to the
+// manager, so it never fires once the client is gone.
+struct ApiClient::BackOff {
+    ApiClient *client;
+    int ms;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        client->_backingOff.push_back(waiting);
+        QTimer::singleShot(ms, client->_nam, [c = client, waiting] {
+            std::erase(c->_backingOff, waiting);
+            waiting.resume();
+        });
+    }
+    void await_resume() const noexcept { }
+};
+
 ApiClient::~ApiClient()
 {
+    _closing = true;
+    // Aborting emits each reply's finished signal at once, which resumes its
+    // post here; every one of them then returns without trying again.
+    for (QNetworkReply *reply : _nam->findChildren<QNetworkReply *>())
+        reply->abort();
+    for (const std::coroutine_handle<> waiting : std::exchange(_backingOff, {}))
+        waiting.resume();
     delete _nam;
 }
 
@@ -64,6 +90,8 @@ QCoro::Task<std::optional<Json>> ApiClient::post(Json event, int retryCount)
     {
         ReplyPtr reply(_nam->post(request, dumpJson(event)));
         co_await reply.get();
+        if (_closing)
+            co_return std::nullopt;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray body = reply->readAll();
         log(QString::fromUtf8("response %1: %2").arg(status).arg(QString::fromUtf8(body)));
@@ -87,7 +115,9 @@ QCoro::Task<std::optional<Json>> ApiClient::post(Json event, int retryCount)
             .arg(kMaxRetries)
             .arg(delay)
             .arg(failure));
-    co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+    co_await BackOff { this, delay };
+    if (_closing)
+        co_return std::nullopt;
     co_return co_await post(std::move(event), retryCount + 1);
 }
 

@@ -6,8 +6,10 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <coroutine>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -23,7 +25,12 @@ public:
 
     ApiClient(QString baseUrl, QString clientId, QString clientSecret,
         QList<QPair<QString, HeaderValue>> headers, bool verbose);
+    // Ends every post still under way, unsent: its reply and its back-off
+    // timer go with this client, and its coroutine would otherwise never
+    // resume, or resume into a freed client.
     ~ApiClient();
+    ApiClient(const ApiClient &) = delete;
+    ApiClient &operator=(const ApiClient &) = delete;
 
     // The decoded reply object (empty when the body is not one) on 200 or
     // 202; none when refused (401) or after the last retry.
@@ -34,6 +41,7 @@ public:
     int timeoutMs = 30000;
 
 private:
+    struct BackOff;
     void log(const QString &line) const;
 
     QString _baseUrl;
@@ -42,6 +50,8 @@ private:
     QList<QPair<QString, HeaderValue>> _headers;
     bool _verbose;
     QNetworkAccessManager *_nam;
+    bool _closing = false;
+    std::vector<std::coroutine_handle<>> _backingOff;
 };
 
 } // namespace openpanel

@@ -90,6 +90,11 @@ OpenPanel::OpenPanel(OpenPanelOptions options)
     _ready = true;
 }
 
+OpenPanel::~OpenPanel()
+{
+    _api.reset();
+}
+
 void OpenPanel::log(const QString &line) const
 {
     if (_options.verbose)

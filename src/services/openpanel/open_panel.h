@@ -15,7 +15,9 @@ namespace openpanel {
 class OpenPanel {
 public:
     explicit OpenPanel(OpenPanelOptions options);
-    virtual ~OpenPanel() = default;
+    // Ends the events still being sent (see ~ApiClient) while the rest of
+    // the panel, which their coroutines return through, is still whole.
+    virtual ~OpenPanel();
 
     // Resolves to true when the event was sent; false when skipped or failed.
     QCoro::Task<bool> track(QString name, std::optional<Json> properties = std::nullopt);

@@ -168,6 +168,18 @@ void BillBatchListHook::tap(const QModelIndex &index)
 
 bool BillBatchListHook::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only mouse events touch `_view`: a list being destroyed still sends its
+    // viewport's last events here, when `_view` names an object that is no
+    // longer a list.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        break;
+    default:
+        return false;
+    }
     if (!_view || watched != _view->viewport())
         return false;
     switch (event->type()) {

@@ -184,7 +184,7 @@ void BillListSheetV2::refreshHeader()
             auto *layout = static_cast<QHBoxLayout *>(old->parentWidget()->layout());
             _sortButton = DVBtnV2::secondaryWhite(_sortByMoney ? S::money() : S::time(), [this] { _sort(); });
             _sortButton->setObjectName(QStringLiteral("bill_list_sort_button"));
-            layout->replaceWidget(old, _sortButton);
+            delete layout->replaceWidget(old, _sortButton); // the old item is ours to free
             _sortButton->setVisible(sortable);
             old->setObjectName(QString());
             old->hide();

@@ -247,7 +247,7 @@ RefundSubmitPage::RefundSubmitPage(
             filled->setObjectName(_panel->objectName());
             filled->setFixedHeight(_panel->height());
             connect(filled, &ImagePanelWidget::changed, this, [this] { refresh(); });
-            b->replaceWidget(_panel, filled);
+            delete b->replaceWidget(_panel, filled); // the old item is ours to free
             delete _panel;
             _panel = filled;
             _panelOpen = true;

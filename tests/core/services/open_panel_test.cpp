@@ -5,9 +5,45 @@
 #include "peer/analytics_peer.h"
 #include "support/await.h"
 
+#include <QLoggingCategory>
+#include <QMutex>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
+
+// The log lines while it lives: the client's say when it posts and when it
+// backs off.
+class ClientLog {
+public:
+    ClientLog()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("dovane.debug=true"));
+        _previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &line) {
+            const QMutexLocker lock(&_mutex);
+            _lines.append(line);
+        });
+    }
+    ~ClientLog()
+    {
+        qInstallMessageHandler(_previous);
+        QLoggingCategory::setFilterRules(QString());
+        const QMutexLocker lock(&_mutex);
+        _lines.clear();
+    }
+    bool saw(const QString &start) const
+    {
+        const QMutexLocker lock(&_mutex);
+        return std::any_of(
+            _lines.begin(), _lines.end(), [&](const QString &l) { return l.startsWith(start); });
+    }
+
+private:
+    static inline QMutex _mutex;
+    static inline QStringList _lines;
+    QtMessageHandler _previous = nullptr;
+};
 
 class OpenPanelTest : public ::testing::Test {
 protected:
@@ -148,6 +184,41 @@ TEST_F(OpenPanelTest, NetworkFailureIsRetriedThenGivesFalse)
     EXPECT_FALSE(awaitTask(p->track("e")));
     // Qt may resend once on a dropped keep-alive connection, so count at least the four posts.
     EXPECT_GE(server.requestsTo("/api/track").size(), 4);
+}
+
+// A panel that goes while an event is still being sent ends that send at
+// once, unsent, and nothing of it runs later: its reply and its back-off
+// timer went with the panel.
+TEST_F(OpenPanelTest, APanelGoneMidSendEndsTheSendAndPostsNoMore)
+{
+    struct Case {
+        const char *what;
+        PeerFault fault;
+        int delayMs;
+        const char *waitFor; // the client's log line that shows the state
+    } cases[] = {
+        { "its reply still on the way", PeerFault::Delay, 3000, "[ApiClient] POST" },
+        { "backing off after a failed post", PeerFault::Http500, 0, "[ApiClient] retry 1/3" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearLog();
+        server.setFault("/api/track", c.fault, 1, c.delayMs);
+        ClientLog log;
+        auto o = options();
+        o.verbose = true;
+        auto p = panel(o);
+        p->api().baseDelayMs = 200;
+        auto sending = p->track("e");
+        ASSERT_TRUE(
+            pumpUntil([&] { return log.saw(c.waitFor) && !server.requestsTo("/api/track").isEmpty(); }));
+        p.reset();
+        EXPECT_TRUE(sending.isReady());
+        // Not ready, it would wake into the freed client within the second.
+        EXPECT_FALSE(awaitTask(std::move(sending), 1000));
+        pumpEvents(400); // past the back-off the panel would have waited
+        EXPECT_EQ(server.requestsTo("/api/track").size(), 1);
+    }
 }
 
 TEST(OpenPanelUserAgent, ChosenByTheFirstMatchingPlatformWord)

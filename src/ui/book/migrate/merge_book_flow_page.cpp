@@ -514,7 +514,7 @@ void MergeBookFlowPage::updateButton()
             self->_action();
     };
     auto *next = new ProcessButton(label, o, box);
-    box->layout()->replaceWidget(_button, next);
+    delete box->layout()->replaceWidget(_button, next); // the old item is ours to free
     _button->deleteLater();
     _button = next;
     box->setVisible(shown);

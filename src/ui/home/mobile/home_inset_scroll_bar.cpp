@@ -52,7 +52,11 @@ void HomeInsetScrollBar::place()
 
 bool HomeInsetScrollBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _area) {
+    // A scroll area being destroyed still sends its last events (its hide
+    // among them) once it is only a QWidget: compared through the cast, they
+    // never reach `_area`, which would then name what is no longer one.
+    const auto *area = qobject_cast<QAbstractScrollArea *>(watched);
+    if (area && area == _area) {
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::Move:

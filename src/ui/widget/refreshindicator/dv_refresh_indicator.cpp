@@ -70,8 +70,13 @@ void DVRefreshIndicator::setPull(double pull)
 
 bool DVRefreshIndicator::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == _child.data()) {
-        if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)
+    // The list is this indicator's parent; compared as plain objects, since
+    // while the list is being destroyed its own and its viewport's last
+    // events still come here, and `_child` would then name an object that
+    // is no longer a scroll area (the cast tells).
+    if (watched == parent()) {
+        if ((e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)
+            && qobject_cast<QAbstractScrollArea *>(watched))
             relayout();
         return false;
     }

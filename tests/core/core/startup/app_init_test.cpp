@@ -4,7 +4,9 @@
 #include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 QCoro::Task<> record(QStringList *log, QString name)
@@ -29,12 +31,18 @@ QCoro::Task<> failing(QStringList *log, QString name)
     co_return;
 }
 
-QCoro::Task<> never()
+// Waits until its fixture lets it go: a step still running when start-up
+// has ended, whose frame still ends with its test.
+struct Parked {
+    std::coroutine_handle<> *slot;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) noexcept { *slot = waiting; }
+    void await_resume() const noexcept { }
+};
+
+QCoro::Task<> untilReleased(std::coroutine_handle<> *slot)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(3600 * 1000);
-    co_await timer;
+    co_await Parked { slot };
 }
 
 struct Fixture {
@@ -44,6 +52,13 @@ struct Fixture {
     std::optional<bool> analyticsEnabled;
     QList<int> scheduledDelays;
     std::function<void()> scheduled;
+    std::coroutine_handle<> parked;
+
+    ~Fixture()
+    {
+        if (parked)
+            std::exchange(parked, {}).resume();
+    }
 
     AppInitHooks hooks()
     {
@@ -56,9 +71,9 @@ struct Fixture {
         h.readDeviceInfo = [l] { return failing(l, "device info"); };
         h.selectDatabaseEngine = [l] { l->append("database engine"); };
         h.installProxyOverride = [l] { l->append("proxy"); };
-        h.configureFeedback = [l] {
-            l->append("feedback");
-            return never();
+        h.configureFeedback = [this] {
+            log.append("feedback");
+            return untilReleased(&parked);
         };
         h.analyticsSwitch = [this] { return analyticsOn; };
         h.initAnalytics = [this](bool on) {

@@ -7,6 +7,7 @@
 #include "ui/v2/kit_fixture.h"
 #include "ui/widget/switch_button.h"
 
+#include <QAction>
 #include <QCoro/QCoroSignal>
 #include <QImage>
 #include <QPainter>
@@ -58,10 +59,11 @@ Book book(qint64 id)
     return Book(id, QStringLiteral("me"));
 }
 
-// The members arrive when the gate's name is set.
-QCoro::Task<std::vector<BookMember>> gatedMembers(QObject *gate, std::vector<BookMember> members)
+// The members arrive when the gate is triggered (a public signal: a private
+// one's tag argument reaches an awaiting coroutine as a null reference).
+QCoro::Task<std::vector<BookMember>> gatedMembers(QAction *gate, std::vector<BookMember> members)
 {
-    co_await qCoro(gate, &QObject::objectNameChanged);
+    co_await qCoro(gate, &QAction::triggered);
     co_return members;
 }
 } // namespace
@@ -131,7 +133,7 @@ TEST_F(ShareCardsTest, MemberTapReportsTheShownKindAndIncomeUsesItsPalette)
 
 TEST_F(ShareCardsTest, LatestAvatarLoadWinsEvenWhenAnOlderOneFinishesLast)
 {
-    std::map<qint64, QObject *> gates;
+    std::map<qint64, QAction *> gates;
     std::map<qint64, std::vector<BookMember>> members {
         { 1,
             { BookMember(
@@ -141,7 +143,7 @@ TEST_F(ShareCardsTest, LatestAvatarLoadWinsEvenWhenAnOlderOneFinishesLast)
                 2, QStringLiteral("Ann"), QStringLiteral("u1"), QStringLiteral("http://a/new.png")) } },
     };
     MemberItemWrapperV2::setMemberLoaderForTest([&](Book b) {
-        auto *gate = new QObject();
+        auto *gate = new QAction();
         gates[b.bookId] = gate;
         return gatedMembers(gate, members[b.bookId]);
     });
@@ -155,10 +157,10 @@ TEST_F(ShareCardsTest, LatestAvatarLoadWinsEvenWhenAnOlderOneFinishesLast)
     ASSERT_TRUE(gates.count(1));
     books.singleSelect(book(2));
     ASSERT_TRUE(gates.count(2));
-    gates[2]->setObjectName(QStringLiteral("open")); // the newer load finishes first
+    gates[2]->trigger(); // the newer load finishes first
     pumpEvents(5);
     EXPECT_EQ(card.avatars().value(QStringLiteral("u1")), QStringLiteral("http://a/new.png"));
-    gates[1]->setObjectName(QStringLiteral("open"));
+    gates[1]->trigger();
     pumpEvents(5);
     EXPECT_EQ(card.avatars().value(QStringLiteral("u1")), QStringLiteral("http://a/new.png"));
     MemberItemWrapperV2::setMemberLoaderForTest({});

@@ -784,7 +784,7 @@ void RepeatTaskSubmitPage::rebuildToggle()
         running ? S::repeattask_suspend() : S::repeattask_continue(),
         [this] { fireAndForget(_startToggle(), "RepeatTaskSubmitPage.toggle"); }, o);
     if (_toggleButton) {
-        _buttons->replaceWidget(_toggleButton, button);
+        delete _buttons->replaceWidget(_toggleButton, button); // the old item is ours to free
         _toggleButton->hide();
         _toggleButton->deleteLater();
     } else {

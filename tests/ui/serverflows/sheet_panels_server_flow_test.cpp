@@ -4,6 +4,7 @@
 #include "../navigator/panel_checks.h"
 #include "core/l10n/language_manager.h"
 #include "core/network/api_environment_wiring.h"
+#include "generated/l10n/s/account.h"
 #include "real_server_app_fixture.h"
 #include "ui/asset/submit/asset_type_group_widget.h"
 #include "ui/asset/submit/submit_asset_common_widget.h"

@@ -1,5 +1,8 @@
 #include "book/book_manager.h"
 
+#include "common/rules/default_book_name.h"
+#include "generated/l10n/s.h"
+
 #include "core/database/database.h"
 #include "core/eventbus/event_bus.h"
 #include "core/functions.h"
@@ -101,6 +104,18 @@ QCoro::Task<> BookManager::init()
         _currentBook = co_await _getDefaultBook();
     else
         _currentBook = Book::newDefaultBook();
+    emit currentBookChanged();
+}
+
+void BookManager::renameUnchosenDefaultBook()
+{
+    if (!_currentBook || _currentBook->bookId != -1
+        || !DefaultBookName::isUnchosen(_currentBook->name.value_or(QString())))
+        return;
+    const QString shown = S::book_default_name();
+    if (_currentBook->name == shown)
+        return;
+    _currentBook->name = shown;
     emit currentBookChanged();
 }
 

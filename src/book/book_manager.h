@@ -26,6 +26,9 @@ public:
     void switch2Default();
     // A fresher copy of the current book replaces the held one.
     bool updateCurrentBook(Book book);
+    // The default book's name when its user chose none is the interface's
+    // text for it: said again in the language shown now.
+    void renameUnchosenDefaultBook();
     // The local side of a deleted book (callers delete its row first).
     QCoro::Task<bool> deleteBook(qint64 bookId);
     // Leaves the book when it was current (callers save it hidden first).

@@ -102,5 +102,11 @@ QCoro::Task<StartupReport> ShippedStartup::run(std::function<void()> wire, AppIn
     // What the main view asks for when it is first built; the zh_CN texts of
     // the start-up order only stand in until here.
     LanguageProvider::instance().applyToInterface();
+    // The current book was read under the stand-in texts; a language chosen
+    // later renames it too.
+    BookManager::instance().renameUnchosenDefaultBook();
+    static const bool following = QObject::connect(&LanguageProvider::instance(), &LanguageProvider::changed,
+        &BookManager::instance(), [] { BookManager::instance().renameUnchosenDefaultBook(); });
+    Q_UNUSED(following);
     co_return report;
 }

@@ -14,6 +14,7 @@
 #include "core/core/l10n/text_state_guard.h"
 #include "core/database/database.h"
 #include "core/kv/kv.h"
+#include "core/l10n/language_provider.h"
 #include "core/network/api_environment.h"
 #include "core/session/session_context.h"
 #include "core/startup/service_wiring.h"
@@ -35,6 +36,20 @@ public:
 };
 
 using StatStartupTest = ShippedStartupFixture;
+
+// The start-up order reads the current book under its stand-in texts: the
+// default book's unchosen name is the shown language's, then and after a
+// change of language.
+TEST_F(StatStartupTest, TheDefaultBooksUnchosenNameIsInTheLanguageShown)
+{
+    const TextStateGuard texts;
+    LanguageProvider::instance().setValue(AppLocale::of(QStringLiteral("en")));
+    startShipped();
+    EXPECT_EQ(BookManager::instance().currentBook().name, QStringLiteral("Initial Book"));
+    LanguageProvider::instance().setValue(AppLocale::of(QStringLiteral("zh"), QStringLiteral("CN")));
+    EXPECT_EQ(BookManager::instance().currentBook().name, QStringLiteral("初始账本"));
+    LanguageProvider::instance().resetForTest();
+}
 
 TEST_F(StatStartupTest, TheCurrentBookAndBaseCurrencyReachTheStatisticsThroughTheWiring)
 {

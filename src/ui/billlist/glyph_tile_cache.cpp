@@ -1,5 +1,6 @@
 #include "ui/billlist/glyph_tile_cache.h"
 
+#include <QColor>
 #include <QGlyphRun>
 #include <QTransform>
 #include <QVarLengthArray>
@@ -82,7 +83,7 @@ GlyphTileCache::Tile GlyphTileCache::render(const Key &key)
     // little, where the real colours may leave a faint one unchanged; black
     // on white adds the dark pixels of a colour glyph (which keeps its own
     // colours). The pixels of neither are the glyphs' nowhere.
-    constexpr QRgb black = 0xff000000, white = 0xffffffff;
+    const QRgb black = QColor(Qt::black).rgba(), white = QColor(Qt::white).rgba();
     draw(_probe, QImage::Format_ARGB32_Premultiplied, black, white);
     draw(_probe2, QImage::Format_ARGB32_Premultiplied, white, black);
     draw(_scratch, QImage::Format(key.format), key.background, key.pen);

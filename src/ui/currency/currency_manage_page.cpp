@@ -3,6 +3,7 @@
 #include "common/deploy/deploy_settings.h"
 #include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
+#include "core/async/owned_wait.h"
 #include "core/eventbus/event_bus.h"
 #include "core/session/session_context.h"
 #include "currency/currency_convertor.h"
@@ -23,8 +24,6 @@
 #include "ui/v2/styles/kit_styles.h"
 #include "ui/widget/appbar/dv_app_bar.h"
 #include "ui/widget/refreshindicator/dv_refresh_indicator.h"
-
-#include <QCoro/QCoroSignal>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -169,7 +168,9 @@ QCoro::Task<> CurrencyManagePage::pullRefresh()
 {
     refresh();
     // A presenter that never answers lets the spinner go after a while.
-    co_await qCoro(this, &CurrencyManagePage::refreshFinished, std::chrono::seconds(30));
+    // QCoro's own wait for a signal of this page would stay suspended for ever
+    // once the page is closed mid-refresh.
+    co_await OwnedWait(this, &CurrencyManagePage::refreshFinished, std::chrono::seconds(30));
 }
 
 void CurrencyManagePage::refresh()

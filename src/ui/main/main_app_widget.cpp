@@ -2,10 +2,10 @@
 
 #include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
+#include "core/async/owned_wait.h"
 #include "ui/home/home_page.h"
 
 #include <QApplication>
-#include <QCoro/QCoroTimer>
 #include <QTimer>
 
 MainAppWidget::MainAppWidget(RootPageHooks hooks, QWidget *parent)
@@ -229,12 +229,11 @@ void MainAppWidget::loadQuickOpen()
 
 QCoro::Task<> MainAppWidget::checkDB()
 {
+    // A page closed meanwhile ends the wait, and with it this task.
+    if (co_await OwnedWait(this, std::chrono::milliseconds(kCheckDbDelayMs)) != WaitEnd::Elapsed)
+        co_return;
     QPointer<MainAppWidget> self = this;
-    QTimer delay;
-    delay.setSingleShot(true);
-    delay.start(kCheckDbDelayMs);
-    co_await delay;
-    if (!self || !_hooks.checkDatabaseDamaged)
+    if (!_hooks.checkDatabaseDamaged)
         co_return;
     auto check = _hooks.checkDatabaseDamaged;
     const bool damaged = co_await check();

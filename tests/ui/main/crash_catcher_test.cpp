@@ -1,14 +1,17 @@
 #include "common/time/clock.h"
 #include "core/async/fire_and_forget.h"
+#include "core/async/owned_wait.h"
 #include "support/error_reports.h"
 #include "ui/main/app_shell.h"
 #include "utils/crash/crash_catcher.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroTask>
 #include <QEvent>
+#include <QPointer>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -93,8 +96,13 @@ TEST_F(CrashCatcherTest, TheSameErrorWithinThreeSecondsIsReportedOnce)
 TEST_F(CrashCatcherTest, AHandlerThatNeverEndsDoesNotHoldUpTheExit)
 {
     // A handler stuck waiting: the exit waits at most the handler time-out.
+    // It waits on a gate the test lets go at its end, so the test leaves no
+    // task behind.
+    static QPointer<QObject> gate;
+    auto stuck = std::make_unique<QObject>();
+    gate = stuck.get();
     CrashCatcher::install({ 200, 3000 }, [](CrashReport) -> QCoro::Task<bool> {
-        co_await QCoro::sleepFor(std::chrono::seconds(30));
+        co_await OwnedWait(gate.data(), std::chrono::seconds(30));
         co_return true;
     });
     const int before = FireAndForget::running();
@@ -102,4 +110,6 @@ TEST_F(CrashCatcherTest, AHandlerThatNeverEndsDoesNotHoldUpTheExit)
     EXPECT_EQ(FireAndForget::running(), before + 1);
     CrashCatcher::drainBeforeExit(before);
     EXPECT_EQ(FireAndForget::running(), before + 1);
+    stuck.reset();
+    EXPECT_EQ(FireAndForget::running(), before);
 }

@@ -1,4 +1,5 @@
 #include "common/time/clock.h"
+#include "core/async/fire_and_forget.h"
 #include "core/eventbus/event_bus.h"
 #include "support/await.h"
 #include "ui/main/main_app_widget.h"
@@ -151,6 +152,23 @@ TEST(MainAppWidget, ADamagedDatabaseStopsSyncThenOffersTheRepair)
             pumpEvents(MainAppWidget::kCheckDbDelayMs + 200); // nothing comes once the check's time passed
         EXPECT_EQ(tail(), expected) << damaged;
     }
+}
+
+// The check waits after the first frame; a page closed meanwhile (a window
+// closed soon after it opened) ends that wait with it, rather than leaving the
+// task suspended with the closed page's hooks, and never runs the check.
+TEST(MainAppWidget, ClosingThePageWhileTheCheckWaitsEndsTheCheck)
+{
+    RootFixture f;
+    f.damaged = true;
+    auto page = std::make_unique<MainAppWidget>(f.hooks());
+    page->show();
+    // The check starts its wait in the same step as the start is tracked.
+    ASSERT_TRUE(pumpUntil([&] { return f.log.filter("app_start").size() == 1; }, 5000));
+    const int waiting = FireAndForget::running();
+    page.reset();
+    EXPECT_EQ(FireAndForget::running(), waiting - 1);
+    EXPECT_TRUE(f.log.filter(QRegularExpression("sync|repair")).isEmpty()) << f.log.join(',').toStdString();
 }
 
 // X11 reports no hidden application, only the window going away: a real

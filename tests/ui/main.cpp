@@ -40,5 +40,10 @@ int main(int argc, char **argv)
     const int result = RUN_ALL_TESTS();
     // A load a test left running must not reach the database while Qt goes down.
     DBProvider::shutdown();
+    // Answers the last test left on their way (a read the database thread
+    // finished, the result of a route closed with its window) are delivered,
+    // so the tasks waiting for them end instead of being reported as leaks.
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::sendPostedEvents();
     return result;
 }

@@ -188,6 +188,11 @@ TEST_F(ListSheetTest, NoneFromTheServerOrTheDatabaseLeavesTheRows)
     fireAndForget(sheet->loadData(), "test");
     sheet->db[1]->answer(std::nullopt);
     EXPECT_EQ(shown(*sheet), QStringList({ "kept" }));
+    // The load goes on to ask whether to refresh; answered, it ends here
+    // rather than staying suspended past the test.
+    ASSERT_EQ(sheet->refresh.size(), 2u);
+    sheet->refresh[1]->answerRefresh(false);
+    EXPECT_EQ(shown(*sheet), QStringList({ "kept" }));
 }
 
 TEST_F(ListSheetTest, AnOlderLoadNeverOverwritesANewerOne)

@@ -1,3 +1,4 @@
+#include "core/core/l10n/text_state_guard.h"
 #include "core/home_page/home_layout_rules.h"
 #include "core/home_page/home_pane_routes.h"
 #include "core/home_page/left_side_index_provider.h"
@@ -40,6 +41,8 @@ TEST(HomeLayoutRules, TheWindowSizeChoosesTheLayoutAndTheColumnWidth)
 
 TEST(LeftSideItems, TheAccountAndTheSwitchesDecideTheItems)
 {
+    // The titles are read in English, whatever language an earlier test left.
+    TextStateGuard texts;
     struct Case {
         LeftSideConditions c;
         QStringList keys;

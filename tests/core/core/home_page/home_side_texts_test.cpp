@@ -1,5 +1,6 @@
 #include "core/home_page/home_side_texts.h"
 
+#include "core/core/l10n/text_state_guard.h"
 #include "core/l10n/app_locale.h"
 #include "generated/l10n/s_base.h"
 #include "utils/datetime_exts.h"
@@ -9,6 +10,8 @@
 namespace {
 TEST(HomeSideTexts, TheMonthChooserNamesEveryKindOfPeriod)
 {
+    // In English, whatever language an earlier test left.
+    TextStateGuard texts;
     DateFilter range;
     range.setTimeRangeFilter(
         QDateTime(QDate(2024, 1, 3), QTime(0, 0)), QDateTime(QDate(2024, 2, 9), QTime(0, 0)));
@@ -24,6 +27,7 @@ TEST(HomeSideTexts, TheMonthChooserNamesEveryKindOfPeriod)
 
 TEST(HomeSideTexts, TheReimbursementCardSummarisesThePeriod)
 {
+    TextStateGuard texts;
     EXPECT_EQ(
         baoXiaoEntrySummary(120.5, 20, QStringLiteral("¥")), QStringLiteral("UnReimb:¥20.00 Total:¥120.50"));
     // Nothing open: the settled text, empty in English, then the blank.
@@ -36,6 +40,7 @@ TEST(HomeSideTexts, TheReimbursementCardSummarisesThePeriod)
 
 TEST(HomeSideTexts, TheDayCountTakesTheDayWordOfItsNumber)
 {
+    TextStateGuard texts;
     EXPECT_EQ(usedForDaysText(1), QStringLiteral("Have used for 1 day"));
     EXPECT_EQ(usedForDaysText(2), QStringLiteral("Have used for 2 days"));
     EXPECT_EQ(usedForDaysText(21), QStringLiteral("Have used for 21 days"));

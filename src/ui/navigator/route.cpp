@@ -54,12 +54,10 @@ void Route::complete(const QVariant &value)
     _result->done = true;
     _result->value = value;
     emit closed(value);
-    if (auto h = _result->waiter) {
-        _result->waiter = nullptr;
-        // Resume on the next turn so the awaiting code never runs inside a pop.
+    // Resume on the next turn so the awaiting code never runs inside a pop.
+    for (std::coroutine_handle<> h : std::exchange(_result->waiters, {}))
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [h]() { h.resume(); }, Qt::QueuedConnection);
-    }
 }
 
 bool Route::rebuildContent()

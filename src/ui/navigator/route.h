@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Navigator;
 
@@ -21,7 +22,9 @@ enum class RouteKind { Page, Sheet, Dialog, Loading };
 struct RouteResultState {
     bool done = false;
     QVariant value;
-    std::coroutine_handle<> waiter;
+    // Everyone who awaits the result: the pusher and anyone else holding the
+    // route (a helper that shows a dialog and waits for it on its own).
+    std::vector<std::coroutine_handle<>> waiters;
 };
 
 // Awaitable result of a pushed route. It always resumes, on the next turn of
@@ -33,7 +36,7 @@ public:
     {
     }
     bool await_ready() const noexcept { return _s->done; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { _s->waiter = h; }
+    void await_suspend(std::coroutine_handle<> h) { _s->waiters.push_back(h); }
     QVariant await_resume() const { return _s->value; }
 
 private:

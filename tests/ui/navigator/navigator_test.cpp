@@ -109,6 +109,27 @@ TEST_F(NavigatorTest, ResultResumesAfterThePopReturnsNotInsideIt)
     EXPECT_TRUE(resumed);
 }
 
+// A helper that shows a dialog may wait on its route as well: the pusher and
+// every other waiter get the value, none is left suspended.
+TEST_F(NavigatorTest, EveryoneAwaitingARouteGetsItsResult)
+{
+    QStringList got;
+    auto pusher = [](Navigator *n, Route *r, QStringList *out) -> QCoro::Task<> {
+        const QVariant v = co_await n->pushForResult(r);
+        *out << QStringLiteral("pusher ") + v.toString();
+    };
+    auto other = [](Route *r, QStringList *out) -> QCoro::Task<> {
+        const QVariant v = co_await r->result();
+        *out << QStringLiteral("other ") + v.toString();
+    };
+    auto *route = new Route(RouteKind::Dialog, "ask", panel("ask_panel"));
+    auto first = pusher(nav, route, &got);
+    auto second = other(route, &got);
+    nav->pop(QStringLiteral("yes"));
+    EXPECT_TRUE(pumpUntil([&] { return got.size() == 2; }, 2000));
+    EXPECT_EQ(got, QStringList({ "pusher yes", "other yes" }));
+}
+
 TEST_F(NavigatorTest, PopUntilNamedPopsEverythingAboveAndTellsObserversInOrder)
 {
     nav->pushPage(panel("a"), "a");

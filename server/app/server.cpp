@@ -335,6 +335,7 @@ bool DovaneServer::startServing(QString *error)
         return false;
     }
     _port = quint16(port);
+    _ctx->port = _port;
     _ctx->publicUrl = cfg.publicUrl.isEmpty() ? baseUrl() : cfg.publicUrl;
     while (_ctx->publicUrl.endsWith(QLatin1Char('/')))
         _ctx->publicUrl.chop(1);

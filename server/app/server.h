@@ -29,6 +29,8 @@ public:
     Store store;
     // Base address clients use to reach this server ("https://host:port").
     QString publicUrl;
+    // The port it listens on.
+    quint16 port = 0;
     // Set when codes go out by SMTP; otherwise they go to the outbox.
     std::unique_ptr<MailQueue> mail;
 };

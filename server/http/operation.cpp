@@ -107,17 +107,22 @@ QByteArray Call::header(const char *name) const
     return {};
 }
 
-QString Call::origin() const
+QString originOf(const ServerContext &ctx, const QByteArray &hostHeader)
 {
     if (!ctx.config.publicUrl.isEmpty())
         return ctx.publicUrl;
-    const QString host = QString::fromLatin1(header("Host"));
+    const QString host = QString::fromLatin1(hostHeader);
     static const QRegularExpression plain(QStringLiteral(
         R"(^[A-Za-z0-9.\-]{1,253}(?::[0-9]{1,5})?$|^\[[0-9A-Fa-f:.]{2,45}\](?::[0-9]{1,5})?$)"));
     if (plain.match(host).hasMatch())
         return QStringLiteral("%1://%2").arg(
             ctx.config.tls() ? QStringLiteral("https") : QStringLiteral("http"), host);
     return ctx.publicUrl;
+}
+
+QString Call::origin() const
+{
+    return originOf(ctx, header("Host"));
 }
 
 void OperationTable::add(const QString &path, Access access, Store::Kind kind, Handler handler)

@@ -93,6 +93,10 @@ enum class Access {
     SignedIn, // needs a live token
 };
 
+// The address a client reaches this server at, from the Host header it sent
+// (see Call::origin); for the routes that are not operations.
+QString originOf(const ServerContext &ctx, const QByteArray &host);
+
 using Handler = std::function<Reply(Call &)>;
 // Routes that are not operations (stored files); they run their own checks.
 using RawHandler = std::function<void(ServerContext &, const httplib::Request &, httplib::Response &)>;

@@ -70,10 +70,10 @@ void AccountHooks::userCreated(Sql &sql, const QString &userId)
         h(sql, userId);
 }
 
-void AccountHooks::fillLoginData(Sql &sql, const QString &userId, Json &data)
+void AccountHooks::fillLoginData(const Call &c, const QString &userId, Json &data)
 {
     for (LoginData h : loginHooks())
-        h(sql, userId, data);
+        h(c, userId, data);
 }
 
 QString AccountRules::newCode()
@@ -291,9 +291,9 @@ QString issueToken(Call &c, const QString &userId)
 
 Json loginData(Call &c, const QString &userId)
 {
-    Json data { { "user", userProfileJson(c.db(), userId) }, { "token", toStd(issueToken(c, userId)) },
+    Json data { { "user", userProfileJson(c, userId) }, { "token", toStd(issueToken(c, userId)) },
         { "books", Json::array() }, { "userconfigs", userConfigsJson(c.db(), userId) } };
-    AccountHooks::fillLoginData(c.db(), userId, data);
+    AccountHooks::fillLoginData(c, userId, data);
     return data;
 }
 
@@ -515,7 +515,7 @@ Reply bindAddress(Call &c)
         }
         c.db().exec(QStringLiteral("UPDATE users SET email = ?, password_hash = ? WHERE id = ?"),
             { address, hash, c.userId });
-        reply = ok(Json { { "user", userProfileJson(c.db(), c.userId) } });
+        reply = ok(Json { { "user", userProfileJson(c, c.userId) } });
     });
     return reply;
 }
@@ -619,7 +619,7 @@ Reply updateConfigs(Call &c)
 
 Reply profileReply(Call &c)
 {
-    return ok(Json { { "user", userProfileJson(c.db(), c.userId) } });
+    return ok(Json { { "user", userProfileJson(c, c.userId) } });
 }
 
 void install(OperationTable &t)

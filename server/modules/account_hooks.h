@@ -5,6 +5,7 @@
 #include <QString>
 
 class Sql;
+struct Call;
 
 // Points where other modules join the account flows, each registered from a
 // static object in that module's file.
@@ -12,7 +13,7 @@ namespace AccountHooks {
 // A user was just created (inside the registration's transaction).
 using UserCreated = void (*)(Sql &, const QString &userId);
 // The sign-in reply is being built; a hook adds its part ("books").
-using LoginData = void (*)(Sql &, const QString &userId, Json &data);
+using LoginData = void (*)(const Call &, const QString &userId, Json &data);
 // A user closed the account (inside its transaction): the hook erases the
 // user's own rows of its module.
 using UserDeleted = void (*)(Sql &, const QString &userId);
@@ -28,6 +29,6 @@ struct OnUserDeleted {
 };
 
 void userCreated(Sql &sql, const QString &userId);
-void fillLoginData(Sql &sql, const QString &userId, Json &data);
+void fillLoginData(const Call &c, const QString &userId, Json &data);
 void userDeleted(Sql &sql, const QString &userId);
 } // namespace AccountHooks

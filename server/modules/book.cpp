@@ -8,6 +8,7 @@
 #include "modules/category_catalogue.h"
 #include "modules/category_seed.h"
 #include "modules/default_book.h"
+#include "modules/own_storage.h"
 #include "modules/shelf_sql.h"
 #include "modules/shelf_time.h"
 #include "modules/sync_store.h"
@@ -44,9 +45,9 @@ Json textOrNull(const QVariant &v)
 }
 
 // The book as the user's list shows it: order and visibility are the user's.
-std::optional<Json> bookView(Sql &db, qint64 bookId, const QString &userId)
+std::optional<Json> bookView(const Call &c, qint64 bookId, const QString &userId)
 {
-    const std::optional<Row> r = db.one(
+    const std::optional<Row> r = c.db().one(
         QStringLiteral(
             "SELECT b.bookid, b.owner, b.name, b.cover, b.createtime, b.type, b.typename, b.config, "
             "m.sort, m.visible, (SELECT COUNT(*) FROM book_member c WHERE c.bookid = b.bookid) AS "
@@ -60,7 +61,7 @@ std::optional<Json> bookView(Sql &db, qint64 bookId, const QString &userId)
     b["bookid"] = bookId;
     b["userid"] = toStd(owner);
     b["name"] = textOrNull(r->value(QStringLiteral("name")));
-    b["cover"] = textOrNull(r->value(QStringLiteral("cover")));
+    b["cover"] = OwnStorage::cover(c, textOrNull(r->value(QStringLiteral("cover"))));
     b["createtime"] = r->value(QStringLiteral("createtime")).toLongLong();
     b["sort"] = r->value(QStringLiteral("sort")).toLongLong();
     b["type"] = r->value(QStringLiteral("type")).isNull()
@@ -119,6 +120,8 @@ Json storedCover(const Call &c, const Json &cover)
     if (!cover.is_string())
         return cover;
     const QString text = fromStd(cover.get<std::string>());
+    if (const auto path = OwnStorage::pathOf(c.ctx, c.db(), text, c.origin()))
+        return toStd(OwnStorage::keyOf(*path));
     const QString origin = c.origin() + QLatin1Char('/');
     if (!text.startsWith(origin, Qt::CaseInsensitive))
         return cover;
@@ -129,16 +132,24 @@ Json storedCover(const Call &c, const Json &cover)
     return toStd(key);
 }
 
-// The user's books in their own order, the default book among them.
-Json bookList(Sql &db, const QString &userId, const QString &t)
+Json defaultBookView(const Call &c, const QString &userId)
 {
-    std::vector<Json> books { DefaultBook::view(db, userId) };
+    Json b = DefaultBook::view(c.db(), userId);
+    b["cover"] = OwnStorage::cover(c, b["cover"]);
+    return b;
+}
+
+// The user's books in their own order, the default book among them.
+Json bookList(const Call &c, const QString &userId, const QString &t)
+{
+    Sql &db = c.db();
+    std::vector<Json> books { defaultBookView(c, userId) };
     for (const Row &r :
         db.select(QStringLiteral("SELECT m.bookid AS bookid FROM book_member m JOIN book b ON "
                                  "b.bookid = m.bookid WHERE m.userid = ? AND b.deleted = 0 "
                                  "ORDER BY m.sort, m.bookid"),
             { userId }))
-        if (std::optional<Json> b = bookView(db, r.value(QStringLiteral("bookid")).toLongLong(), userId))
+        if (std::optional<Json> b = bookView(c, r.value(QStringLiteral("bookid")).toLongLong(), userId))
             books.push_back(std::move(*b));
     std::stable_sort(books.begin(), books.end(), [](const Json &a, const Json &b) {
         return std::pair(a["sort"].get<qint64>(), a["bookid"].get<qint64>())
@@ -191,7 +202,7 @@ qint64 createBook(Sql &db, const QString &userId, const Json &name, const Json &
 
 Reply list(Call &c)
 {
-    return ok(Json { { "list", bookList(c.db(), c.userId, c.field("t")) } });
+    return ok(Json { { "list", bookList(c, c.userId, c.field("t")) } });
 }
 
 Reply submit(Call &c)
@@ -215,7 +226,7 @@ Reply submit(Call &c)
                 DefaultBook::chosenName(fromStd(v["name"].get<std::string>())),
                 cover.is_string() ? QVariant(fromStd(cover.get<std::string>())) : QVariant());
             DefaultBook::setConfig(c.db(), c.userId, config);
-            return ok(Json { { "v", DefaultBook::view(c.db(), c.userId) } });
+            return ok(Json { { "v", defaultBookView(c, c.userId) } });
         }
         if (!ownsBook(c.db(), id, c.userId))
             return fail(ErrorCode::kNotFound, noBook());
@@ -225,12 +236,12 @@ Reply submit(Call &c)
         if (v.contains("type") && v["type"].is_number_integer())
             c.db().exec(
                 QStringLiteral("UPDATE book SET type = ? WHERE bookid = ?"), { v["type"].get<qint64>(), id });
-        return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
+        return ok(Json { { "v", *bookView(c, id, c.userId) } });
     }
     const qint64 id = createBook(
         c.db(), c.userId, v["name"], cover, v.value("type", Json()), config, now, dailyTypeName(c));
     CategorySeed::seedNewBook(c.db(), id, c.userId, CategorySeed::languageTag(c));
-    return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
+    return ok(Json { { "v", *bookView(c, id, c.userId) } });
 }
 
 Reply copy(Call &c)
@@ -247,7 +258,7 @@ Reply copy(Call &c)
         textOrNull(r->value(QStringLiteral("cover"))), type.isNull() ? Json() : Json(type.toLongLong()),
         r->value(QStringLiteral("config")), shelfNowSeconds(c), dailyTypeName(c));
     CategoryCatalogue::copyShelf(c.db(), shelfOf(*from, c.userId), id, c.userId);
-    return ok(Json { { "v", *bookView(c.db(), id, c.userId) } });
+    return ok(Json { { "v", *bookView(c, id, c.userId) } });
 }
 
 Reply reorder(Call &c)
@@ -526,7 +537,7 @@ Reply infoByCode(Call &c)
     const std::optional<qint64> book = bookOfCode(c);
     if (!book)
         return wrongCode(guesses);
-    return ok(Json { { "v", *bookView(c.db(), *book, c.userId) } });
+    return ok(Json { { "v", *bookView(c, *book, c.userId) } });
 }
 
 Reply addByCode(Call &c)
@@ -538,7 +549,7 @@ Reply addByCode(Call &c)
     if (!book)
         return wrongCode(guesses);
     addMember(c.db(), *book, c.userId, shelfNowSeconds(c));
-    return ok(Json { { "v", *bookView(c.db(), *book, c.userId) } });
+    return ok(Json { { "v", *bookView(c, *book, c.userId) } });
 }
 
 Reply members(Call &c)
@@ -553,7 +564,7 @@ Reply members(Call &c)
             return me.empty() ? std::string() : toStd(me.front().value(QLatin1String(name)).toString());
         };
         const Json mine { { "bookid", -1 }, { "id", toStd(c.userId) }, { "name", column("name") },
-            { "avatar", column("avatar") } };
+            { "avatar", toStd(OwnStorage::avatar(c, fromStd(column("avatar")))) } };
         return ok(Json { { "list", Json::array({ mine }) } });
     }
     if (!book || !mayUseBook(c.db(), *book, c.userId))
@@ -570,7 +581,7 @@ Reply members(Call &c)
         list.push_back(
             Json { { "bookid", *book }, { "id", toStd(r.value(QStringLiteral("userid")).toString()) },
                 { "name", toStd(r.value(QStringLiteral("name")).toString()) },
-                { "avatar", toStd(r.value(QStringLiteral("avatar")).toString()) } });
+                { "avatar", toStd(OwnStorage::avatar(c, r.value(QStringLiteral("avatar")).toString())) } });
     return ok(Json { { "list", list } });
 }
 
@@ -687,7 +698,7 @@ const ModuleInstaller install("book", [](OperationTable &t) {
 
 // Signing in brings the user's books, as their list answers them.
 const AccountHooks::OnLoginData loginBooks(
-    [](Sql &sql, const QString &userId, Json &data) { data["books"] = bookList(sql, userId, QString()); });
+    [](const Call &c, const QString &userId, Json &data) { data["books"] = bookList(c, userId, QString()); });
 
 // A closed account's default book is its own alone: its bills, tombstones
 // and categories go with it. Shared books keep the member.

@@ -10,7 +10,7 @@ Reply init(Call &c)
 {
     Json data { { "configs", Json { { "version", 1 } } } };
     if (!c.userId.isEmpty()) {
-        data["userinfo"] = userProfileJson(c.db(), c.userId);
+        data["userinfo"] = userProfileJson(c, c.userId);
         data["userconfigs"] = userConfigsJson(c.db(), c.userId);
     }
     return ok(data);

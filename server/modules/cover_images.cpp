@@ -1,5 +1,6 @@
 #include "app/server.h"
 #include "http/operation.h"
+#include "modules/own_storage.h"
 
 #include <QHash>
 #include <QMutex>
@@ -305,3 +306,18 @@ void install(OperationTable &t)
 } // namespace
 
 static const ModuleInstaller installer("cover_images", install);
+
+bool drawnPicture(const QString &key)
+{
+    static const QRegularExpression numbered(
+        QStringLiteral(R"(^(?:covers/dovane_cover_([0-9]{2})|avatar/randv1_([0-9]{1,4}))\.png$)"));
+    if (key == QLatin1String("headerimages2/book_cover_default.jpg")
+        || key == QLatin1String("custom_book_cover.jpg"))
+        return true;
+    const QRegularExpressionMatch m = numbered.match(key);
+    if (!m.hasMatch())
+        return false;
+    const bool isCover = !m.captured(1).isEmpty();
+    const int n = (isCover ? m.captured(1) : m.captured(2)).toInt();
+    return n >= 1 && n <= (isCover ? kCoverCount : kAvatarCount);
+}

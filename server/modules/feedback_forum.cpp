@@ -3,6 +3,7 @@
 #include "http/operation.h"
 #include "modules/account_hooks.h"
 #include "modules/feedback_owner.h"
+#include "modules/own_storage.h"
 #include "modules/stored_files.h"
 #include "store/migrations.h"
 #include "util/secrets.h"
@@ -200,8 +201,10 @@ QVariant jsonColumn(const Json &j)
 // Authors by id, read once per request.
 class Authors {
 public:
-    explicit Authors(Sql &sql)
-        : _sql(sql)
+    Authors(ServerContext &ctx, Sql &sql, QString origin)
+        : _ctx(ctx)
+        , _sql(sql)
+        , _origin(std::move(origin))
     {
     }
     Json of(const QString &id)
@@ -214,13 +217,18 @@ public:
             const QString v = r ? r->value(QLatin1String(col)).toString() : QString();
             return v.isEmpty() ? Json() : Json(toStd(v));
         };
-        Json a { { "id", toStd(id) }, { "username", text("name") }, { "avatar", text("avatar") } };
+        const QString avatar = r ? r->value(QStringLiteral("avatar")).toString() : QString();
+        Json a { { "id", toStd(id) }, { "username", text("name") },
+            { "avatar",
+                avatar.isEmpty() ? Json() : Json(toStd(OwnStorage::avatar(_ctx, _sql, avatar, _origin))) } };
         _known.insert(id, a);
         return a;
     }
 
 private:
+    ServerContext &_ctx;
     Sql &_sql;
+    QString _origin;
     QHash<QString, Json> _known;
 };
 
@@ -229,6 +237,7 @@ struct View {
     const Caller &caller;
     const FeedbackSettings &settings;
     Authors authors;
+    QString origin; // the address the asker reached us at
 };
 
 Json attachmentsOut(const View &v, const QVariant &stored)
@@ -240,8 +249,7 @@ Json attachmentsOut(const View &v, const QVariant &stored)
     for (const Json &a : list) {
         const std::string key = a.value("key", std::string());
         out.push_back(Json { { "fileName", a.value("fileName", std::string()) },
-            { "fileUrl",
-                key.empty() ? Json() : Json(toStd(v.ctx.publicUrl + QLatin1String(kFilesPath)) + key) },
+            { "fileUrl", key.empty() ? Json() : Json(toStd(v.origin + QLatin1String(kFilesPath)) + key) },
             { "fileType", a.value("fileType", std::string("IMG")) },
             { "referencedId", a.value("referencedId", Json()) }, { "referencedFeedback", nullptr } });
     }
@@ -505,7 +513,8 @@ void run(ServerContext &ctx, const httplib::Request &req, httplib::Response &res
         const Caller caller = std::get<Caller>(who);
         const FeedbackSettings settings = FeedbackOwner::settings(ctx.config);
         ctx.store.transaction(kind, [&](Sql &db) {
-            View v { ctx, caller, settings, Authors(db) };
+            const QString origin = originOf(ctx, QByteArray::fromStdString(req.get_header_value("Host")));
+            View v { ctx, caller, settings, Authors(ctx, db, origin), origin };
             body(v, db, req, res, parsed);
         });
     } catch (const Refusal &r) {
@@ -836,7 +845,8 @@ void upload(ServerContext &ctx, const httplib::Request &req, httplib::Response &
             return sendRefusal(res, Refusal { 415, QStringLiteral("仅支持图片") });
         if (status != 200)
             return sendRefusal(res, Refusal { status, QString::fromUtf8(why) });
-        sendData(res, Json { { "url", toStd(ctx.publicUrl + QLatin1String(kFilesPath) + key) } });
+        const QString origin = originOf(ctx, QByteArray::fromStdString(req.get_header_value("Host")));
+        sendData(res, Json { { "url", toStd(origin + QLatin1String(kFilesPath) + key) } });
     } catch (const std::exception &e) {
         ServerLog::warn(QStringLiteral("feedback upload failed: %1").arg(QString::fromUtf8(e.what())));
         sendRefusal(res, Refusal { 500, QStringLiteral("服务器繁忙，请稍后再试") });

@@ -1,14 +1,16 @@
 #include "modules/user_profile.h"
 
+#include "http/operation.h"
+#include "modules/own_storage.h"
 #include "store/store.h"
 
-Json userProfileJson(Sql &sql, const QString &userId)
+Json userProfileJson(const Call &c, const QString &userId)
 {
-    const auto r = sql.one(
+    const auto r = c.db().one(
         QStringLiteral("SELECT id, email, name, avatar, created_at FROM users WHERE id = ?"), { userId });
     if (!r)
         return Json();
-    const QString avatar = r->value(QStringLiteral("avatar")).toString();
+    const QString avatar = OwnStorage::avatar(c, r->value(QStringLiteral("avatar")).toString());
     return Json { { "id", toStd(userId) }, { "name", toStd(r->value(QStringLiteral("name")).toString()) },
         { "avatar", toStd(avatar) }, { "phone", "" },
         { "email", toStd(r->value(QStringLiteral("email")).toString()) }, { "headerimg", toStd(avatar) },

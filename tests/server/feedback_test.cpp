@@ -37,6 +37,7 @@ public:
     QString token() const { return _token; }
     QString apiKey = kKey;
     QString secret = kSecret;
+    QByteArray host; // the Host header, when the client reaches the server at another address
 
     struct Answer {
         int status = 0;
@@ -89,6 +90,8 @@ private:
             { "X-Signature", sig.toStdString() } };
         if (!_token.isEmpty())
             h.emplace("X-User-Token", _token.toStdString());
+        if (!host.isEmpty())
+            h.emplace("Host", host.toStdString());
         if (!multipart)
             h.emplace("Content-Type", "application/json");
         return h;
@@ -303,6 +306,39 @@ TEST_P(FeedbackTest, AnItemWithAnImageIsListedAndItsCommentsFormFloors)
     EXPECT_EQ(detail.data()["readCount"], 1);
     EXPECT_TRUE(floors(guest, older)["content"].empty());
     EXPECT_EQ(guest.get(QStringLiteral("/api/v2/feedbacks/999")).status, 404);
+}
+
+// Each machine of a household reaches the server at its own address: the
+// files and the authors' avatars are answered on the address the asker used.
+TEST_P(FeedbackTest, PicturesAreAnsweredOnTheAddressTheAskerReachedTheServerAt)
+{
+    const QString port = QString::number(QUrl(base()).port());
+    const std::string there = "http://192.0.2.2:" + port.toStdString();
+    ann.host = "192.0.2.2:" + port.toLatin1();
+    const auto up = ann.upload(kPng);
+    ASSERT_EQ(up.status, 200) << dumpJsonText(up.body).toStdString();
+    const std::string url = up.data().value("url", std::string());
+    EXPECT_EQ(url.rfind(there + "/feedback/files/feedback/", 0), 0u) << url;
+    post(ann, "The export stops at 99%", Json::array({ attachmentOf(fromStd(url)) }));
+    fixture->server().context().store.transaction(Store::Kind::Write, [&](Sql &s) {
+        s.exec(QStringLiteral("UPDATE users SET avatar = ? WHERE id = ?"),
+            { base() + QStringLiteral("/avatar/randv1_3.png"), ann.userId() });
+    });
+
+    const std::string path = url.substr(there.size());
+    struct Asker {
+        QByteArray host;
+        std::string origin;
+    };
+    for (const Asker &a : { Asker { {}, base().toStdString() }, Asker { ann.host, there } }) {
+        SCOPED_TRACE(a.origin);
+        ForumClient asker = guest;
+        asker.host = a.host;
+        const Json item = publicList(asker)[0];
+        EXPECT_EQ(item["attachments"][0]["fileUrl"], a.origin + path);
+        EXPECT_EQ(item["author"]["avatar"], a.origin + "/avatar/randv1_3.png");
+    }
+    EXPECT_EQ(fetch(url), kPng);
 }
 
 TEST_P(FeedbackTest, OnlyTheAuthorOrAnAdminRemovesAPost)

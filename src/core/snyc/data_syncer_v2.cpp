@@ -28,6 +28,10 @@ QCoro::Task<> pushIgnoringResult(DataSyncerV2 *syncer)
 {
     co_await syncer->startPush();
 }
+QCoro::Task<> syncAfterKeptDeletion(DataSyncerV2 *syncer)
+{
+    co_await syncer->startSyncAfterCurrent(true);
+}
 QString syncSuccessEvent()
 {
     return QStringLiteral("bill.on_sync_success");
@@ -185,6 +189,11 @@ QCoro::Task<bool> DataSyncerV2::_runPush()
     if (!*alive)
         co_return false;
     _onSyncFinished(pushed.count, generation);
+    // A deletion the server kept back goes with a run that pulls first, now:
+    // until it does, the server and the other devices keep the bill and its
+    // move of the balances. A run's own push never starts another.
+    if (pushed.deletionKept)
+        fireAndForget(syncAfterKeptDeletion(this), "sync after a kept deletion");
     co_return !pushed.failed;
 }
 

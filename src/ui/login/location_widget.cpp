@@ -241,7 +241,6 @@ QCoro::Task<> LocationWidget::showLocationSheet(QWidget *context)
         sheet.title = S::location_title();
         sheet.subtitle = S::location_hint_in_dialog();
         sheet.child = body;
-        sheet.fixedHeight = true;
         return new DVBottomSheetV2(sheet);
     };
     QPointer<QWidget> opener = context;

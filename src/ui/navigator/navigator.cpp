@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 QPointer<Navigator> mainNavigator;
 
@@ -66,6 +68,10 @@ Navigator::~Navigator()
 Route *Navigator::push(Route *route)
 {
     Route *previous = top();
+    if (previous) {
+        QWidget *f = QApplication::focusWidget();
+        previous->_focusWhenCovered = f && previous->isAncestorOf(f) ? f : nullptr;
+    }
     route->_navigator = this;
     route->setParent(this);
     route->setGeometry(rect());
@@ -204,6 +210,15 @@ void Navigator::focusTop()
 {
     if (Route *t = top()) {
         QWidget *f = QApplication::focusWidget();
+        // Back to the control that had it before an overlay covered the
+        // route (the chip that opened a sheet), not to the route's first
+        // field: whatever holds the focus in it now got it as the overlay went.
+        QPointer<QWidget> before = std::exchange(t->_focusWhenCovered, nullptr);
+        if (before && t->isAncestorOf(before) && before->isVisible() && before->isEnabled()
+            && before->focusPolicy() != Qt::NoFocus) {
+            before->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (!f || !t->isAncestorOf(f)) {
             // Into the content, or the first field it names as its focus proxy.
             t->setFocus(Qt::OtherFocusReason);

@@ -135,6 +135,9 @@ private:
     QString _name;
     QPointer<QWidget> _content;
     QPointer<Navigator> _navigator;
+    // What had the keyboard focus in this route when another covered it:
+    // it takes the focus back when this route is on top again.
+    QPointer<QWidget> _focusWhenCovered;
     bool _barrierDismissible;
     std::function<bool()> _willPop;
     QColor _panelColor;

@@ -26,6 +26,7 @@
 #include "ui/navigator/named_routes.h"
 #include "ui/navigator/navigator.h"
 #include "ui/navigator/route.h"
+#include "ui/v2/components/bottom_sheet_v2.h"
 #include "ui/v2/components/dialog_v2.h"
 
 #include <QApplication>
@@ -136,6 +137,39 @@ TEST_F(LoginWidgetsTest, AChoiceInTheSheetIsStoredAndEveryRowFollows)
     choose(QStringLiteral("location_china"));
     EXPECT_FALSE(KV::containsKey(QString::fromLatin1(ImageHostConfig::kMarkKey)));
     EXPECT_EQ(second->shownName(), S::location_option_china());
+}
+
+// Three short choices: the sheet ends below the last of them, in both
+// languages and in a narrow or a wide window, never with an empty band.
+TEST_F(LoginWidgetsTest, TheLocationSheetIsAsTallAsItsChoices)
+{
+    TextStateGuard texts;
+    auto *page = new QWidget;
+    auto *row = new LocationWidget(page);
+    nav->pushPage(page, QStringLiteral("rows"));
+    for (const char *language : { "en", "zh" }) {
+        S::load(AppLocale::of(QString::fromLatin1(language), QStringLiteral("CN")));
+        for (const QSize window : { QSize(360, 640), QSize(1400, 900) }) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(window.width()));
+            host->resize(window);
+            nav->setGeometry(host->rect());
+            tap(row);
+            ASSERT_TRUE(pumpUntil([&] { return topName() == QStringLiteral("location_sheet"); }));
+            auto *sheet = nav->top()->findChild<DVBottomSheetV2 *>();
+            ASSERT_NE(sheet, nullptr);
+            auto *last = sheet->findChild<QWidget *>(QStringLiteral("location_own_server"));
+            ASSERT_NE(last, nullptr);
+            ASSERT_TRUE(pumpUntil([&] { return sheet->isVisible() && sheet->height() > 0; }));
+            pumpEvents(20);
+            // The card holds the choices and the body's bottom margin of 16.
+            const QRect card = sheet->bodyCard()->geometry();
+            EXPECT_EQ(last->mapTo(sheet, QPoint(0, last->height())).y() + 16, card.bottom() + 1);
+            EXPECT_EQ(sheet->height(), card.bottom() + 1);
+            EXPECT_EQ(sheet->height(), sheet->heightForWidth(sheet->width()));
+            nav->pop();
+            ASSERT_TRUE(pumpUntil([&] { return topName() == QStringLiteral("rows"); }));
+        }
+    }
 }
 
 TEST_F(LoginWidgetsTest, AvatarWithoutAddressReportsARandomOneAtOnceAndAsksOnceBeforeChanging)

@@ -408,6 +408,20 @@ TEST_F(KeyboardFocusTest, EveryTabStopOfTheEntryPageShowsItsFocus)
     }
     EXPECT_TRUE(visited.contains(QStringLiteral("AddBillActionChip account_picker")))
         << visited.join('|').toStdString();
+
+    // The chip opens its sheet by Enter; closed, the sheet hands the focus
+    // back to the chip, so the next Tab goes on from there.
+    QWidget *chip = page->findChild<QWidget *>(QStringLiteral("account_picker"));
+    ASSERT_TRUE(chip);
+    for (int i = 0; i < 40 && QApplication::focusWidget() != chip; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), chip);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return topName() != Routes::kSubmitBill; }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(onTop(Routes::kSubmitBill)) << topName().toStdString();
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == chip; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
 }
 } // namespace
 

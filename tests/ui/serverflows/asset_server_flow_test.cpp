@@ -228,6 +228,46 @@ TEST_F(AssetServerFlowTest, TheAccountsPageShowsTheServersBalanceAfterABillIsAdd
     }));
 }
 
+// Her other device raises the bill to 20; this one pulls that and deletes
+// the bill. The server keeps back a deletion pushed before the device's pull
+// of that edit is known to it, so the app runs a pull and pushes it again at
+// once: the server drops the bill and gives the account its 100 back without
+// another refresh, and both agree.
+TEST_F(AssetServerFlowTest, ABillEditedElsewhereAndDeletedHereLeavesTheServerAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
+    QPointer<AssetListPage> accounts = openWideAccounts();
+    ASSERT_TRUE(accounts);
+    qint64 wallet = 0;
+    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
+    QPointer<AbsAssetDetailPage> details;
+    ASSERT_NO_FATAL_FAILURE(openDetails(accounts, wallet, &details));
+    ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_detail_add_bill")));
+    ASSERT_NO_FATAL_FAILURE(saveEntry(amount12_5()));
+    ASSERT_TRUE(onTopRoute(QStringLiteral("AssetDetailPage"))) << topName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return real.bills(userId).size() == 1; }, 20000)) << "the bill was pushed";
+    ASSERT_TRUE(waitFor([] { return !DataSyncerV2::instance().isRunning(); }, 20000));
+
+    Json edited = real.bills(userId).front();
+    edited["money"] = 20.0;
+    edited["updatetime"] = edited.value("updatetime", qint64(0)) + 5;
+    Json bills { { "changelist", dumpJson(Json::array({ edited })).toStdString() } };
+    ASSERT_EQ(real.ask(elsewhere, QStringLiteral("bill/syncall"),
+                  { { QStringLiteral("v"), dumpJsonText(Json { { "bills", bills } }) } }),
+        200);
+    ASSERT_DOUBLE_EQ(serverBalance(wallet), 80);
+    ASSERT_TRUE(awaitTask(DataSyncerV2::instance().startSync(true), 30000));
+    ASSERT_TRUE(waitFor([&] { return detailsHold(details, 1) && details->asset().money == 80; }))
+        << details->asset().money;
+
+    clickFirstBill(details->listView(), details->model());
+    ASSERT_NO_FATAL_FAILURE(deleteShownBill());
+    ASSERT_TRUE(detailsHold(details, 0));
+    EXPECT_TRUE(waitFor([&] { return real.bills(userId).empty(); }, 20000)) << "the deletion was pushed";
+    EXPECT_DOUBLE_EQ(serverBalance(wallet), 100);
+    EXPECT_TRUE(waitFor([&] { return details->asset().money == 100; })) << details->asset().money;
+}
+
 // A card with a 12-period plan of 6,000 whose first period of 510 is billed:
 // the accounts page, read from the server, shows the card with what the plan
 // still owes (5,500) beside it, as it does from the device's own rows.

@@ -40,12 +40,13 @@ QCoro::Task<PushResult> DataSyncPushImpl::start(bool holdDeletions)
             if (set.isEmpty())
                 break; // nothing pending: the run is done
             const int n = int(set.changed.size() + set.deleted.size());
-            const Pass answer = co_await _doSync(std::move(set), uid);
-            if (answer == Pass::failed) {
+            const PassAnswer answer = co_await _doSync(std::move(set), uid);
+            result.deletionKept = answer.deletionKept;
+            if (answer.pass == Pass::failed) {
                 result.failed = true;
                 break;
             }
-            if (answer == Pass::unanswered)
+            if (answer.pass == Pass::unanswered)
                 break; // nothing changed here
             result.count += n;
         }
@@ -110,18 +111,18 @@ QSet<qint64> DataSyncPushImpl::_answeredIds(const SyncDataSet &answer)
     return ids;
 }
 
-QCoro::Task<DataSyncPushImpl::Pass> DataSyncPushImpl::_doSync(SyncSet set, QString userId)
+QCoro::Task<DataSyncPushImpl::PassAnswer> DataSyncPushImpl::_doSync(SyncSet set, QString userId)
 {
     if (set.isEmpty())
-        co_return Pass::answered;
+        co_return PassAnswer { Pass::answered };
     try {
         const APIResult<Json> r = co_await BackgroundRequests::run(
             [&] { return BillAPI().syncAll(userId, set.changed, set.deleted); });
         if (!r.isSuccess() || !r.data)
-            co_return Pass::failed;
+            co_return PassAnswer { Pass::failed };
         const SyncDataAll all = SyncDataAll::fromJson(*r.data);
         if (!all.bill)
-            co_return Pass::answered; // no set at all: the bills go again next pass
+            co_return PassAnswer { Pass::answered }; // no set at all: the bills go again next pass
         const bool hasFailed = all.bill->hasFailed.value_or(false);
         const QSet<qint64> answeredIds = _answeredIds(*all.bill);
         if (!hasFailed)
@@ -131,13 +132,16 @@ QCoro::Task<DataSyncPushImpl::Pass> DataSyncPushImpl::_doSync(SyncSet set, QStri
             || std::any_of(set.deleted.cbegin(), set.deleted.cend(),
                 [&](const Bill &b) { return answeredIds.contains(b.id); });
         const Pass answered = anyAnswered ? Pass::answered : Pass::unanswered;
+        const bool deletionKept = !hasFailed
+            && std::any_of(set.deleted.cbegin(), set.deleted.cend(),
+                [&](const Bill &b) { return !answeredIds.contains(b.id); });
         // Compared with what was sent: a bill edited meanwhile stays pending.
         QList<Bill> pushed = std::move(set.changed);
         pushed << std::move(set.deleted);
         co_await BillDao().saveSyncResultV1(all.bill, std::move(pushed));
-        co_return hasFailed ? Pass::failed : answered;
+        co_return PassAnswer { hasFailed ? Pass::failed : answered, deletionKept };
     } catch (const std::exception &e) {
         qWarning().noquote() << "push pass:" << e.what();
-        co_return Pass::failed;
+        co_return PassAnswer { Pass::failed };
     }
 }

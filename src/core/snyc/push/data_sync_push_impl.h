@@ -55,7 +55,11 @@ private:
         answered, // the server settled some of the pass's bills
         unanswered, // it kept every one of them back (older copies, held deletions)
     };
-    QCoro::Task<Pass> _doSync(SyncSet set, QString userId);
+    struct PassAnswer {
+        Pass pass = Pass::failed;
+        bool deletionKept = false; // a deletion sent and not answered
+    };
+    QCoro::Task<PassAnswer> _doSync(SyncSet set, QString userId);
     static QSet<qint64> _answeredIds(const SyncDataSet &answer);
 
     bool _running = false;

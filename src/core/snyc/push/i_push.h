@@ -7,6 +7,10 @@
 struct PushResult {
     int count = 0;
     bool failed = false;
+    // The server kept a deletion back: it changed the bill since this
+    // device's last pull it knows of, so the deletion waits for a run that
+    // pulls first.
+    bool deletionKept = false;
 };
 
 // The push step of the synchroniser.

@@ -619,6 +619,13 @@ EventMap AbsAssetDetailPage::initEventBus()
                 if (self)
                     self->reload();
             } },
+        // The accounts took the server's balances after a sync, which may
+        // end after the sync's own reload: the record shown follows them.
+        { QStringLiteral("asset.refresh_local"),
+            [self](const QVariant &) {
+                if (self)
+                    self->reload();
+            } },
         { QStringLiteral("bill.add"),
             [self](const QVariant &v) {
                 if (self)

@@ -453,13 +453,16 @@ Reply DovaneServer::dispatch(const QString &module, const QString &action, const
         }
         if (op->ownTransactions)
             return finish(op->handler(call));
-        _ctx->store.transaction(op->kind, [&](Sql &sql) {
-            call.sql = &sql;
-            reply = op->handler(call);
-            // A refusal changes nothing.
-            if (reply.envelope.value("ec", 0) != 200 && !reply.keepWrites)
-                throw RollbackOnly {};
-        });
+        _ctx->store.transaction(
+            op->kind,
+            [&](Sql &sql) {
+                call.sql = &sql;
+                reply = op->handler(call);
+                // A refusal changes nothing.
+                if (reply.envelope.value("ec", 0) != 200 && !reply.keepWrites)
+                    throw RollbackOnly {};
+            },
+            call.writeTurn());
     } catch (const RollbackOnly &) {
     } catch (const StoreError &e) {
         ServerLog::warn(QStringLiteral("%1: storage failed: %2").arg(path, QString::fromUtf8(e.what())));

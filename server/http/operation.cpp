@@ -77,10 +77,18 @@ void Call::transaction(Store::Kind kind, const std::function<void()> &body)
         Sql *outer;
         ~Restore() { sql = outer; }
     } restore { sql, outer };
-    ctx.store.transaction(kind, [&](Sql &s) {
-        sql = &s;
-        body();
-    });
+    ctx.store.transaction(
+        kind,
+        [&](Sql &s) {
+            sql = &s;
+            body();
+        },
+        writeTurn());
+}
+
+Store::Turn Call::writeTurn() const
+{
+    return userId.isEmpty() ? Store::Turn::Yields : Store::Turn::First;
 }
 
 QString Call::field(const char *name) const

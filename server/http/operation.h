@@ -86,6 +86,8 @@ struct Call {
     // For operations that run their own transactions: `body` in one, with
     // db() reaching it meanwhile.
     void transaction(Store::Kind kind, const std::function<void()> &body);
+    // A caller who is not signed in lets signed-in devices' writes go first.
+    Store::Turn writeTurn() const;
 };
 
 enum class Access {

@@ -409,8 +409,9 @@ std::optional<Row> Sql::one(const QString &sql, const QVariantList &binds)
 int Sql::exec(const QString &sql, const QVariantList &binds)
 {
     // A write of its own commits as a transaction's do: only while this
-    // server holds its PostgreSQL database.
-    if (_postgres && _store && !_atEnd) {
+    // server holds its PostgreSQL database; on SQLite in its turn for the
+    // write lock, never in SQLite's busy handler while a writer holds it.
+    if (_store && !_atEnd) {
         int changed = 0;
         _store->transaction(Store::Kind::Write, [&](Sql &t) { changed = t.exec(sql, binds); });
         return changed;

@@ -429,38 +429,30 @@ Reply DovaneServer::dispatch(const QString &module, const QString &action, const
         const QString token = QString::fromUtf8(headerOf(headers, "utoken"));
         if (!token.isEmpty()) {
             call.tokenDigest = Secrets::digest(token);
-            Sql sql = _ctx->store.plain();
-            const qint64 now = nowSeconds();
-            const auto row = sql.one(
-                QStringLiteral(
-                    "SELECT user_id, expires_at FROM tokens WHERE token_digest = ? AND expires_at > ?"),
-                { call.tokenDigest, now });
-            if (!row)
-                return finish(refuse(ErrorCode::kSignedOut, QStringLiteral("登录已失效，请重新登录")));
-            call.userId = row->value(QStringLiteral("user_id")).toString();
-            // A token in use lives on; one left unused runs out.
-            if (row->value(QStringLiteral("expires_at")).toLongLong() - now
-                < AccountRules::kTokenLifetimeSec - AccountRules::kTokenRenewSec)
-                sql.exec(QStringLiteral("UPDATE tokens SET expires_at = ? WHERE token_digest = ?"),
-                    { now + AccountRules::kTokenLifetimeSec, call.tokenDigest });
+            // On PostgreSQL such an operation reads it in its first round trip.
+            call.tokenPending = op->readsToken && _ctx->store.postgres();
+            if (!call.tokenPending) {
+                Sql sql = _ctx->store.plain();
+                if (const auto refused = call.lookUpToken(sql))
+                    return finish(*refused);
+            }
         }
-        if (op->access == Access::SignedIn && call.userId.isEmpty())
+        if (op->access == Access::SignedIn && call.userId.isEmpty() && !call.tokenPending)
             return finish(refuse(ErrorCode::kSignedOut, QStringLiteral("请先登录")));
-        // A caller acts only for itself.
-        for (const char *own : { "uid", "fr" }) {
-            const QString v = call.field(own);
-            if (!v.isEmpty() && !call.userId.isEmpty() && v != call.userId)
-                return finish(refuse(ErrorCode::kForbidden, QStringLiteral("无权操作")));
-        }
         if (op->ownTransactions)
             return finish(op->handler(call));
-        _ctx->store.transaction(op->kind, [&](Sql &sql) {
-            call.sql = &sql;
-            reply = op->handler(call);
-            // A refusal changes nothing.
-            if (reply.envelope.value("ec", 0) != 200 && !reply.keepWrites)
-                throw RollbackOnly {};
-        });
+        _ctx->store.transaction(
+            op->kind,
+            [&](Sql &sql) {
+                call.sql = &sql;
+                reply = op->handler(call);
+                if (call.tokenPending)
+                    throw StoreError("the operation answered without reading its token");
+                // A refusal changes nothing.
+                if (reply.envelope.value("ec", 0) != 200 && !reply.keepWrites)
+                    throw RollbackOnly {};
+            },
+            call.writeTurn());
     } catch (const RollbackOnly &) {
     } catch (const StoreError &e) {
         ServerLog::warn(QStringLiteral("%1: storage failed: %2").arg(path, QString::fromUtf8(e.what())));

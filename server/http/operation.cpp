@@ -1,6 +1,8 @@
 #include "http/operation.h"
 
 #include "app/server.h"
+#include "common/time/clock.h"
+#include "modules/accounts.h"
 #include "util/server_log.h"
 
 #include <QRegularExpression>
@@ -77,10 +79,50 @@ void Call::transaction(Store::Kind kind, const std::function<void()> &body)
         Sql *outer;
         ~Restore() { sql = outer; }
     } restore { sql, outer };
-    ctx.store.transaction(kind, [&](Sql &s) {
-        sql = &s;
-        body();
-    });
+    ctx.store.transaction(
+        kind,
+        [&](Sql &s) {
+            sql = &s;
+            body();
+        },
+        writeTurn());
+}
+
+Store::Turn Call::writeTurn() const
+{
+    return userId.isEmpty() ? Store::Turn::Yields : Store::Turn::First;
+}
+
+std::optional<Reply> Call::takeToken(const std::optional<TokenRow> &row, Sql &db)
+{
+    tokenPending = false;
+    if (!row)
+        return refuse(ErrorCode::kSignedOut, QStringLiteral("登录已失效，请重新登录"));
+    userId = row->userId;
+    // A token in use lives on; one left unused runs out.
+    const qint64 now = nowSeconds();
+    if (row->expiresAt - now < AccountRules::kTokenLifetimeSec - AccountRules::kTokenRenewSec)
+        db.exec(QStringLiteral("UPDATE tokens SET expires_at = ? WHERE token_digest = ?"),
+            { now + AccountRules::kTokenLifetimeSec, tokenDigest });
+    // A caller acts only for itself.
+    for (const char *own : { "uid", "fr" }) {
+        const QString v = field(own);
+        if (!v.isEmpty() && v != userId)
+            return refuse(ErrorCode::kForbidden, QStringLiteral("无权操作"));
+    }
+    return std::nullopt;
+}
+
+std::optional<Reply> Call::lookUpToken(Sql &db)
+{
+    const auto row = db.one(
+        QStringLiteral("SELECT user_id, expires_at FROM tokens WHERE token_digest = ? AND expires_at > ?"),
+        { tokenDigest, nowSeconds() });
+    return takeToken(row
+            ? std::optional<TokenRow>(TokenRow { row->value(QStringLiteral("user_id")).toString(),
+                row->value(QStringLiteral("expires_at")).toLongLong() })
+            : std::nullopt,
+        db);
 }
 
 QString Call::field(const char *name) const
@@ -136,6 +178,12 @@ void OperationTable::addSteps(const QString &path, Access access, Handler handle
 {
     add(path, access, Store::Kind::Write, std::move(handler));
     _ops[path].ownTransactions = true;
+}
+
+void OperationTable::addReadingToken(const QString &path, Store::Kind kind, Handler handler)
+{
+    add(path, Access::SignedIn, kind, std::move(handler));
+    _ops[path].readsToken = true;
 }
 
 void OperationTable::addRaw(const QString &method, const QString &pattern, RawHandler handler, int order)

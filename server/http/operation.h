@@ -71,6 +71,9 @@ struct Call {
     QString tokenDigest; // of the token sent, empty when none
     QString clientAddress;
     Sql *sql = nullptr; // the request's transaction
+    // The token sent is still to be looked up: the operation reads it with
+    // its own first statements (see OperationTable::addReadingToken).
+    bool tokenPending = false;
 
     // The first value of a form field, or a null QString when absent.
     QString field(const char *name) const;
@@ -86,6 +89,21 @@ struct Call {
     // For operations that run their own transactions: `body` in one, with
     // db() reaching it meanwhile.
     void transaction(Store::Kind kind, const std::function<void()> &body);
+    // A caller who is not signed in lets signed-in devices' writes go first.
+    Store::Turn writeTurn() const;
+
+    // The token's row as read (its user and expiry), or none when the token
+    // sent is not live: the refusal to answer, if any. Otherwise the caller
+    // is that user, and a token in use gets a full life again (written with
+    // `db`).
+    struct TokenRow {
+        QString userId;
+        qint64 expiresAt = 0;
+    };
+    std::optional<Reply> takeToken(const std::optional<TokenRow> &row, Sql &db);
+    // Looks the token sent up with `db` (for a pending one, the request's own
+    // transaction); the refusal to answer, if any.
+    std::optional<Reply> lookUpToken(Sql &db);
 };
 
 enum class Access {
@@ -108,6 +126,9 @@ struct Operation {
     // The handler opens its transactions itself (Call::transaction), so
     // slow work between them, such as a password check, holds no lock.
     bool ownTransactions = false;
+    // The handler reads the token with its first statements (on PostgreSQL,
+    // a round trip less) and must have taken it before it answers.
+    bool readsToken = false;
 };
 
 // Every operation by "module/action". Each module file fills its part from
@@ -118,6 +139,9 @@ public:
     void add(const QString &path, Access access, Store::Kind kind, Handler handler);
     // An operation that runs in transactions of its own making.
     void addSteps(const QString &path, Access access, Handler handler);
+    // A signed-in operation that, on PostgreSQL, reads the token sent with
+    // its own first statements (Call::tokenPending until Call::takeToken).
+    void addReadingToken(const QString &path, Store::Kind kind, Handler handler);
     // Routes are tried in `order`, lowest first (a catch-all takes a high one).
     void addRaw(const QString &method, const QString &pattern, RawHandler handler, int order = 100);
     const Operation *find(const QString &path) const;

@@ -23,17 +23,9 @@ const Json &catalogue()
     return shipped;
 }
 
-void insert(Sql &db, const Category &c, const QString &shelf)
-{
-    db.exec(QStringLiteral(
-                "INSERT INTO category (id, shelf, bookid, userid, name, type, sort, icon, parentid, level, "
-                "editable) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        { c.id.value_or(0), shelf, c.bookId, c.userid.value_or(QString()), c.name.value_or(QString()), c.type,
-            c.sort.value_or(0), c.icon.value_or(QString()), c.parentId.value_or(-1), c.level.value_or(1),
-            c.editable.value_or(1) });
-}
-
-// The catalogue into a book that has no categories, once.
+// The catalogue into a book that has no categories, once: its ids taken
+// at once and its rows written in a few statements, so a registration's
+// write is short (a crowd's registrations queue for it).
 void seedShelf(Sql &db, qint64 bookId, const QString &userId, const QString &languageTag)
 {
     const QString shelf = shelfOf(bookId, userId);
@@ -43,15 +35,34 @@ void seedShelf(Sql &db, qint64 bookId, const QString &userId, const QString &lan
     if (db.one(QStringLiteral("SELECT 1 AS one FROM category WHERE shelf = ?"), { shelf })
         || catalogue().is_discarded())
         return;
-    const std::vector<Category> roots = DefaultCategoryCatalogue::buildAll(catalogue(),
-        DefaultCategoryCatalogue::languageOf(languageTag), userId, bookId,
-        [&db] { return db.nextId(QStringLiteral("category"), CategoryCatalogue::kFirstCategoryId); });
+    const DefaultCategoryCatalogue::Language language = DefaultCategoryCatalogue::languageOf(languageTag);
+    qint64 count = 0;
+    DefaultCategoryCatalogue::buildAll(catalogue(), language, userId, bookId, [&count] { return ++count; });
+    if (count == 0)
+        return;
+    qint64 next = db.nextIds(QStringLiteral("category"), CategoryCatalogue::kFirstCategoryId, count);
+    const std::vector<Category> roots = DefaultCategoryCatalogue::buildAll(
+        catalogue(), language, userId, bookId, [&next] { return next++; });
+    std::vector<const Category *> rows;
     for (const Category &root : roots) {
-        insert(db, root, shelf);
+        rows.push_back(&root);
         if (root.subList)
             for (const Category &child : *root.subList)
-                insert(db, child, shelf);
+                rows.push_back(&child);
     }
+    forEachRun(rows.size(), [&](size_t at, size_t n) {
+        QVariantList v;
+        for (size_t i = at; i < at + n; ++i) {
+            const Category &c = *rows[i];
+            v << c.id.value_or(0) << shelf << c.bookId << c.userid.value_or(QString())
+              << c.name.value_or(QString()) << c.type << c.sort.value_or(0) << c.icon.value_or(QString())
+              << c.parentId.value_or(-1) << c.level.value_or(1) << c.editable.value_or(1);
+        }
+        db.exec(QStringLiteral("INSERT INTO category (id, shelf, bookid, userid, name, type, sort, icon, "
+                               "parentid, level, editable) VALUES ")
+                + rowPlaceholders(11, n),
+            v);
+    });
 }
 } // namespace
 

@@ -634,6 +634,11 @@ bool readsAsBill(const Json &pushed)
     }
 }
 
+// The user of a live token, in a statement that reads the token's row
+// itself (values: the digest, the time now).
+const QString kLiveTokenUser
+    = QStringLiteral("(SELECT user_id FROM tokens WHERE token_digest = ? AND expires_at > ?)");
+
 // The change number of each book the device last pulled up to.
 class PullMarks {
 public:
@@ -668,21 +673,35 @@ private:
 
 } // namespace
 
-ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const std::vector<qint64> &deleted,
-    qint64 nowSeconds, const QString &tokenDigest, bool endsTransaction)
+ShelfReply pushBills(Sql &db, const QString &knownUserId, const Json &changed,
+    const std::vector<qint64> &deleted, qint64 nowSeconds, const QString &tokenDigest, bool endsTransaction,
+    const TokenToRead *token)
 {
-    if (!changed.is_array())
+    QString userId = knownUserId;
+    // The token is read before anything else is decided or answered.
+    const auto readTokenAlone = [&] {
+        const std::optional<Row> r
+            = db.one(QStringLiteral(
+                         "SELECT user_id, expires_at FROM tokens WHERE token_digest = ? AND expires_at > ?"),
+                { token->digest, token->nowSeconds });
+        const std::optional<QString> user = token->take(r
+                ? std::optional<std::pair<QString, qint64>>({ r->value(QStringLiteral("user_id")).toString(),
+                    r->value(QStringLiteral("expires_at")).toLongLong() })
+                : std::nullopt);
+        if (user)
+            userId = *user;
+        return user.has_value();
+    };
+    if (!changed.is_array()) {
+        if (token && !readTokenAlone())
+            return ShelfReply::error(kStopped, QString());
         return ShelfReply::error(400, QStringLiteral("changelist"));
+    }
     // A malformed bill is refused alone: the others of the push still go.
     std::vector<const Json *> readable;
     for (const Json &bill : changed)
         if (readsAsBill(bill))
             readable.push_back(&bill);
-
-    // Tombstones past their keeping time go with the first push of a day.
-    if (qint64 was = lastPrune.load();
-        nowSeconds - was > 24 * 3600 && lastPrune.compare_exchange_strong(was, nowSeconds))
-        prune(db, nowSeconds);
 
     std::vector<qint64> ids(deleted);
     for (const Json *bill : readable)
@@ -700,16 +719,26 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
     PullMarks marks(db, tokenDigest);
     // PostgreSQL: the user's books, read with the locks.
     std::optional<std::set<qint64>> memberOf;
+    std::optional<std::pair<QString, qint64>> tokenRow;
     if (db.postgres() && !ids.empty()) {
         // One round trip for BEGIN, the locks and then, once they are held
         // (a statement of its own, so it reads what committed before them),
-        // the numbers, the stored rows, the user's books and the device's
-        // marks.
+        // the numbers, the stored rows, the user's books, the device's
+        // marks and, when still to be read, its token (whose user the books
+        // are read for).
         memberOf.emplace();
         writes.expect(ids);
         numbers.reserveBy([&](const QString &sequence, qint64 count) {
             std::vector<qint64> got;
             const QString id = idArrayValue(ids);
+            QVariantList values { count, id };
+            if (token)
+                values << token->digest << token->nowSeconds;
+            else
+                values << userId;
+            values << tokenDigest;
+            if (token)
+                values << token->digest << token->nowSeconds;
             db.message(
                 { { QStringLiteral("SELECT count(pg_advisory_xact_lock(x)) FROM (SELECT x FROM "
                                    "unnest(?::bigint[]) AS x ORDER BY x OFFSET 0) AS ascending"),
@@ -723,10 +752,16 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
                             + QStringLiteral(
                                 " FROM sync_bill WHERE id = ANY(?::bigint[]) UNION ALL SELECT 2, m.bookid, "
                                 "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM book_member m "
-                                "JOIN book b ON b.bookid = m.bookid WHERE m.userid = ? AND b.deleted = 0 "
-                                "UNION ALL SELECT 3, bookid, seq, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                                "NULL FROM sync_pull_mark WHERE token_digest = ?"),
-                        { count, id, userId, tokenDigest } } },
+                                "JOIN book b ON b.bookid = m.bookid WHERE m.userid = ")
+                            + (token ? kLiveTokenUser : QStringLiteral("?"))
+                            + QStringLiteral(
+                                " AND b.deleted = 0 UNION ALL SELECT 3, bookid, seq, NULL, NULL, NULL, NULL, "
+                                "NULL, NULL, NULL, NULL FROM sync_pull_mark WHERE token_digest = ?")
+                            + (token ? QStringLiteral(" UNION ALL SELECT 4, expires_at, NULL, user_id, NULL, "
+                                                      "NULL, NULL, NULL, NULL, NULL, NULL FROM tokens WHERE "
+                                                      "token_digest = ? AND expires_at > ?")
+                                     : QString()),
+                        values } },
                 [&](const MessageRow &q) {
                     switch (q.value(0).toInt()) {
                     case 0:
@@ -738,18 +773,33 @@ ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const 
                     case 2:
                         memberOf->insert(q.value(1).toLongLong());
                         break;
-                    default:
+                    case 3:
                         marks.know(q.value(1).toLongLong(), q.value(2).toLongLong());
+                        break;
+                    default:
+                        tokenRow.emplace(q.value(3).toString(), q.value(1).toLongLong());
                     }
                 });
             return got;
         });
         marks.allKnown();
+        if (token) {
+            const std::optional<QString> user = token->take(tokenRow);
+            if (!user)
+                return ShelfReply::error(kStopped, QString());
+            userId = *user;
+        }
     } else {
+        if (token && !readTokenAlone())
+            return ShelfReply::error(kStopped, QString());
         if (!ids.empty())
             numbers.reserve();
         writes.load(ids);
     }
+    // Tombstones past their keeping time go with the first push of a day.
+    if (qint64 was = lastPrune.load();
+        nowSeconds - was > 24 * 3600 && lastPrune.compare_exchange_strong(was, nowSeconds))
+        prune(db, nowSeconds);
     std::map<qint64, bool> usable;
     std::map<QString, bool> usableShelf;
     auto mayUseBookNow = [&](qint64 book) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,8 +71,21 @@ void setPullPageSizeForTest(int bills);
 // the pusher) is not applied: the device pulls the newer bill.
 // `endsTransaction`: nothing follows in the caller's transaction, so on
 // PostgreSQL its commit goes with the push's writes.
+//
+// `token`, when given: the caller's token is still to be read (`userId` is
+// empty). Its row is read with the push's first statements (on PostgreSQL
+// in the same round trip as the locks and reads) and handed to `take`,
+// which answers the user id, or none to stop: nothing is written, and the
+// push answers kStopped for the caller to answer its own refusal.
+struct TokenToRead {
+    QString digest;
+    qint64 nowSeconds = 0;
+    std::function<std::optional<QString>(const std::optional<std::pair<QString, qint64>> &row)> take;
+};
+inline constexpr int kStopped = -1;
 ShelfReply pushBills(Sql &db, const QString &userId, const Json &changed, const std::vector<qint64> &deleted,
-    qint64 nowSeconds, const QString &tokenDigest = QString(), bool endsTransaction = false);
+    qint64 nowSeconds, const QString &tokenDigest = QString(), bool endsTransaction = false,
+    const TokenToRead *token = nullptr);
 
 // Keeps each book's change number of a pull's "lasttimes" as the mark of
 // what the token's device has seen.

@@ -409,8 +409,9 @@ std::optional<Row> Sql::one(const QString &sql, const QVariantList &binds)
 int Sql::exec(const QString &sql, const QVariantList &binds)
 {
     // A write of its own commits as a transaction's do: only while this
-    // server holds its PostgreSQL database.
-    if (_postgres && _store && !_atEnd) {
+    // server holds its PostgreSQL database; on SQLite in its turn for the
+    // write lock, never in SQLite's busy handler while a writer holds it.
+    if (_store && !_atEnd) {
         int changed = 0;
         _store->transaction(Store::Kind::Write, [&](Sql &t) { changed = t.exec(sql, binds); });
         return changed;
@@ -421,19 +422,21 @@ int Sql::exec(const QString &sql, const QVariantList &binds)
     return changed;
 }
 
-qint64 Sql::nextId(const QString &counter, qint64 first)
+qint64 Sql::nextIds(const QString &counter, qint64 first, qint64 count)
 {
+    if (count < 1)
+        throw StoreError("no ids asked for");
     // A counter first used after a restore starts past the ids handed out
     // between the backup and the restore (the gap a backup notes).
     exec(QStringLiteral("INSERT INTO id_counters (name, value) SELECT ?, ? + COALESCE((SELECT value FROM "
                         "id_counters WHERE name = '%1'), 0) WHERE true ON CONFLICT (name) DO NOTHING")
              .arg(QLatin1String(kRestoredIdGap)),
         { counter, first - 1 });
-    exec(QStringLiteral("UPDATE id_counters SET value = value + 1 WHERE name = ?"), { counter });
+    exec(QStringLiteral("UPDATE id_counters SET value = value + ? WHERE name = ?"), { count, counter });
     const auto r = one(QStringLiteral("SELECT value FROM id_counters WHERE name = ?"), { counter });
     if (!r)
         throw StoreError("counter vanished");
-    return r->value(QStringLiteral("value")).toLongLong();
+    return r->value(QStringLiteral("value")).toLongLong() - count + 1;
 }
 
 void Sql::atEnd(std::function<void()> done)
@@ -780,10 +783,62 @@ private:
     std::thread _thread; // last: starts once the rest is ready
 };
 
+// The one write lock of SQLite, handed to waiting writers in their turn:
+// a write that yields goes once no other write waits, or when others went
+// ahead of it several times in a row, so a crowd's writes neither hold up
+// devices' writes nor wait for ever.
+class Store::WriterQueue {
+public:
+    void lock(Turn turn)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        const bool first = turn == Turn::First;
+        ++(first ? _firstWaiting : _yieldsWaiting);
+        std::condition_variable &wake = first ? _firstWake : _yieldsWake;
+        wake.wait(lock, [&] { return !_held && (first ? !yieldsDue() : _firstWaiting == 0 || yieldsDue()); });
+        --(first ? _firstWaiting : _yieldsWaiting);
+        _held = true;
+        _aheadOfYields = first && _yieldsWaiting > 0 ? _aheadOfYields + 1 : 0;
+    }
+    void unlock()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _held = false;
+        if (_firstWaiting > 0 && !yieldsDue())
+            _firstWake.notify_one();
+        else if (_yieldsWaiting > 0)
+            _yieldsWake.notify_one();
+    }
+    int waiting() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _firstWaiting + _yieldsWaiting;
+    }
+
+private:
+    // Writes that went first while one that yields waited.
+    static constexpr int kMostAhead = 4;
+    bool yieldsDue() const { return _aheadOfYields >= kMostAhead && _yieldsWaiting > 0; }
+
+    mutable std::mutex _mutex;
+    std::condition_variable _firstWake;
+    std::condition_variable _yieldsWake;
+    bool _held = false;
+    int _firstWaiting = 0;
+    int _yieldsWaiting = 0;
+    int _aheadOfYields = 0;
+};
+
 Store::Store(StoreOptions options)
     : _options(std::move(options))
     , _prefix(QStringLiteral("dovane-server-%1-").arg(storeCount.fetchAndAddOrdered(1)))
+    , _sqliteWriter(std::make_unique<WriterQueue>())
 {
+}
+
+int Store::writersWaiting() const
+{
+    return _sqliteWriter->waiting();
 }
 
 Store::~Store()
@@ -920,7 +975,7 @@ QString Store::writesRefused() const
     return _lockKeeper ? _lockKeeper->why() : QString();
 }
 
-void Store::transaction(Kind kind, const std::function<void(Sql &)> &body)
+void Store::transaction(Kind kind, const std::function<void(Sql &)> &body, Turn turn)
 {
     if (kind == Kind::Write && postgres()) {
         if (const QString why = writesRefused(); !why.isEmpty())
@@ -933,7 +988,7 @@ void Store::transaction(Kind kind, const std::function<void(Sql &)> &body)
         const bool again = postgres() && attempt == 0;
         bool wrote = false;
         try {
-            runTransaction(kind, body, &wrote);
+            runTransaction(kind, body, turn, &wrote);
             return;
         } catch (const StoreError &) {
             if (!postgres())
@@ -964,22 +1019,14 @@ QString Store::commitText(bool writes) const
     return _lockKeeper && writes ? fencedCommit(_lockKeeper->holderKey()) : QStringLiteral("COMMIT");
 }
 
-void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, bool *wrote)
+void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, Turn turn, bool *wrote)
 {
     const Connection c = connection();
     QSqlDatabase db = c.db;
     const bool immediate = kind == Kind::Write && !postgres();
-    std::unique_lock<std::mutex> writer(_sqliteWriter, std::defer_lock);
-    if (immediate)
-        writer.lock();
-    Sql sql(db, postgres(), c.cache, this);
-    // PostgreSQL: BEGIN goes with the first statement, one round trip less.
-    if (postgres())
-        sql._beginPending = true;
-    else
-        plainExec(db, immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     std::vector<std::function<void()>> ended;
-    // Whatever waited for the end runs once it came, committed or not.
+    // Whatever waited for the end runs once it came, committed or not, and
+    // after the write lock went to the next writer.
     struct AtEnd {
         std::vector<std::function<void()>> &steps;
         ~AtEnd()
@@ -988,6 +1035,24 @@ void Store::runTransaction(Kind kind, const std::function<void(Sql &)> &body, bo
                 step();
         }
     } atEnd { ended };
+    struct Writer {
+        WriterQueue *queue;
+        ~Writer()
+        {
+            if (queue)
+                queue->unlock();
+        }
+    } writer { nullptr };
+    if (immediate) {
+        _sqliteWriter->lock(turn);
+        writer.queue = _sqliteWriter.get();
+    }
+    Sql sql(db, postgres(), c.cache, this);
+    // PostgreSQL: BEGIN goes with the first statement, one round trip less.
+    if (postgres())
+        sql._beginPending = true;
+    else
+        plainExec(db, immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     sql._atEnd = &ended;
     // A failed commit leaves the transaction to close; one the lock's loss
     // refused says so.

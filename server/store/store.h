@@ -62,7 +62,9 @@ public:
     bool postgres() const { return _postgres; }
     // The next value of a named counter (user ids, upload ids ...), inside
     // the caller's transaction.
-    qint64 nextId(const QString &counter, qint64 first);
+    qint64 nextId(const QString &counter, qint64 first) { return nextIds(counter, first, 1); }
+    // The first of `count` consecutive values, taken at once.
+    qint64 nextIds(const QString &counter, qint64 first, qint64 count);
     // The id counters' row that holds how far restored backups moved them.
     static constexpr const char *kRestoredIdGap = "~restored";
     // The store of this connection (none for one made by hand).
@@ -162,10 +164,16 @@ public:
     bool postgres() const { return _options.driver == QLatin1String("postgres"); }
 
     enum class Kind { Read, Write };
+    // Who goes first when writes wait for SQLite's one write lock: those of
+    // callers who are not signed in (sign-ins, registrations, codes: many
+    // at once when a crowd comes) let signed-in devices' writes go ahead.
+    enum class Turn { First, Yields };
     // Runs `body` in one transaction: committed when it returns, rolled back
     // when it throws (the exception goes on to the caller). A write takes
     // the write lock first on SQLite, so two writers never deadlock.
-    void transaction(Kind kind, const std::function<void(Sql &)> &body);
+    void transaction(Kind kind, const std::function<void(Sql &)> &body, Turn turn = Turn::First);
+    // SQLite: writes waiting for the write lock now (for tests).
+    int writersWaiting() const;
     // A statement outside any transaction (for lookups before a request's own).
     Sql plain();
     // Closes every connection of the calling thread (of every store), to be
@@ -189,7 +197,7 @@ private:
     // writes), and the same as statements of their own.
     QString commitText(bool writes) const;
     QStringList commitSteps(bool writes) const;
-    void runTransaction(Kind kind, const std::function<void(Sql &)> &body, bool *wrote);
+    void runTransaction(Kind kind, const std::function<void(Sql &)> &body, Turn turn, bool *wrote);
     // Closes this thread's connection, to be opened afresh when next asked.
     void dropConnection();
     // PostgreSQL: whether this connection still reaches the server.
@@ -203,7 +211,8 @@ private:
     // SQLite has one writer at a time; writers wait here, in this process,
     // rather than in SQLite's busy handler, which sleeps in steps of up to
     // 100 ms and under load leaves the lock idle while writers sleep.
-    std::mutex _sqliteWriter;
+    class WriterQueue;
+    std::unique_ptr<WriterQueue> _sqliteWriter;
     class Checkpointer;
     std::unique_ptr<Checkpointer> _checkpointer; // SQLite
     std::mutex _sequencesMutex;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -140,6 +142,73 @@ TEST_P(StoreTest, WritesReachTheSqliteFileWithoutARequestCheckpointing)
     // far below what a writer would copy over by itself.
     pollUntil([&] { return QFileInfo(path).size() >= before + 1000 * 1000; }, 60000);
     EXPECT_GE(QFileInfo(path).size(), before + 1000 * 1000);
+}
+
+// Writes queued behind a held one on SQLite: those of callers who are not
+// signed in (a crowd's registrations and sign-ins) let devices' writes go
+// ahead, but only a few times in a row, so they are never left waiting.
+TEST_P(StoreTest, QueuedWritesOfCallersNotSignedInYieldAFewTimesInARow)
+{
+    if (GetParam() != Backend::Sqlite)
+        GTEST_SKIP() << "PostgreSQL has no one write lock";
+    using Turn = Store::Turn;
+    struct Case {
+        const char *name;
+        std::vector<Turn> queued; // in the order they come
+        std::string order; // bodies run, 'f' first, 'y' yields
+    };
+    const std::vector<Case> cases {
+        { "a device's write goes before the crowd's",
+            { Turn::Yields, Turn::Yields, Turn::Yields, Turn::First }, "fyyy" },
+        { "the crowd's write goes after four devices' writes",
+            { Turn::Yields, Turn::First, Turn::First, Turn::First, Turn::First, Turn::First, Turn::First },
+            "ffffyff" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mutex m;
+        std::condition_variable cv;
+        bool release = false;
+        bool holding = false;
+        std::string order;
+        std::thread holder([&] {
+            store().transaction(Store::Kind::Write, [&](Sql &) {
+                std::unique_lock<std::mutex> lock(m);
+                holding = true;
+                cv.notify_all();
+                cv.wait(lock, [&] { return release; });
+            });
+        });
+        {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return holding; });
+        }
+        std::vector<std::thread> writers;
+        for (size_t i = 0; i < c.queued.size(); ++i) {
+            const Turn turn = c.queued[i];
+            writers.emplace_back([&, turn] {
+                store().transaction(
+                    Store::Kind::Write,
+                    [&](Sql &) {
+                        std::lock_guard<std::mutex> lock(m);
+                        order += turn == Turn::First ? 'f' : 'y';
+                    },
+                    turn);
+            });
+            // Each waits before the next comes.
+            pollUntil([&] { return store().writersWaiting() == int(i + 1); }, 10000);
+            EXPECT_EQ(store().writersWaiting(), int(i + 1));
+        }
+        {
+            std::lock_guard<std::mutex> lock(m);
+            release = true;
+        }
+        cv.notify_all();
+        holder.join();
+        for (std::thread &w : writers)
+            w.join();
+        EXPECT_EQ(order, c.order);
+    }
 }
 
 // One server per database: a second refuses to start while the first runs,

@@ -1,6 +1,7 @@
 // Pull pages, tombstones, the latest-edit rule and retried pushes on the
 // real server, on each storage backend.
 #include "common/time/clock.h"
+#include "modules/accounts.h"
 #include "modules/sync_store.h"
 #include "server/shelf_test_support.h"
 #include "util/secrets.h"
@@ -314,6 +315,78 @@ TEST_P(SyncOpsTest, MalformedPushesAreRefusedAndChangeNothing)
     // Text that looks like SQL is only text.
     ann->push({ shelfBill(9, -1, 1, QStringLiteral("'); DELETE FROM sync_bill; --")) });
     EXPECT_EQ(ann->pullAll().changes.at(9)["remark"], "'); DELETE FROM sync_bill; --");
+}
+
+// A push goes only for a live token's user, however it is formed: a token
+// that is not live signs the device out and one naming another user is
+// refused, and neither writes anything. A token in use gets a full life.
+TEST_P(SyncOpsTest, APushGoesOnlyForALiveTokensOwnUser)
+{
+    const qint64 now = nowSeconds();
+    const auto tokenOf = [&](qint64 expiresAt) {
+        const QString token = Secrets::randomHex(24);
+        fixture->server().context().store.transaction(Store::Kind::Write, [&](Sql &s) {
+            s.exec(QStringLiteral("INSERT INTO tokens (token_digest, id, user_id, created_at, expires_at) "
+                                  "VALUES (?, ?, 'ann', 0, ?)"),
+                { Secrets::digest(token), s.nextId(QStringLiteral("token"), 1), expiresAt });
+        });
+        return token;
+    };
+    const auto withToken = [&](const QString &token) {
+        TestClient c = fixture->client();
+        c.setToken(token);
+        return c;
+    };
+    const QString loggedOut = tokenOf(now + AccountRules::kTokenLifetimeSec);
+    ASSERT_EQ(withToken(loggedOut).post(QStringLiteral("account/logout")).ec(), 200);
+    const QString push = dumpJsonText(Json { { "bills",
+        Json { { "changelist", dumpJson(Json::array({ shelfBill(501, -1, 1) })).toStdString() },
+            { "dellist", Json::array({ 9 }) } } } });
+    struct Case {
+        const char *name;
+        TestClient client;
+        QString v;
+        QString uid;
+        int refusal;
+    };
+    const Case cases[] = {
+        { "an unknown token", withToken(Secrets::randomHex(24)), push, {}, 40005 },
+        { "an expired token", withToken(tokenOf(now - 1)), push, {}, 40005 },
+        { "a token its logout ended", withToken(loggedOut), push, {}, 40005 },
+        { "a malformed push of an unknown token", withToken(Secrets::randomHex(24)),
+            QStringLiteral("not json"), {}, 40005 },
+        { "an empty push of an unknown token", withToken(Secrets::randomHex(24)),
+            QStringLiteral("{\"bills\":{}}"), {}, 40005 },
+        { "another user's id", ann->client, push, QStringLiteral("bob"), 40003 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestClient::Fields fields { { QStringLiteral("v"), c.v } };
+        if (!c.uid.isEmpty())
+            fields.push_back({ QStringLiteral("uid"), c.uid });
+        const TestClient::Answer a = c.client.post(QStringLiteral("bill/syncall"), fields);
+        EXPECT_EQ(a.ec(), 8888);
+        EXPECT_EQ(a.innerCode(), c.refusal);
+    }
+    Sql sql = fixture->server().context().store.plain();
+    for (const char *table : { "sync_bill", "sync_push_mark" })
+        EXPECT_EQ(sql.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
+                      ->value(QStringLiteral("n"))
+                      .toInt(),
+            0)
+            << table;
+
+    // Past the first half of its life: the push goes and the token lives on.
+    const QString aging = tokenOf(now + 10 * 24 * 3600);
+    const TestClient::Answer a
+        = withToken(aging).post(QStringLiteral("bill/syncall"), { { QStringLiteral("v"), push } });
+    ASSERT_EQ(a.ec(), 200);
+    EXPECT_EQ(a.data()["sync_result"]["bill"]["new_ids"], Json::array({ 501 }));
+    EXPECT_GE(sql.one(QStringLiteral("SELECT expires_at FROM tokens WHERE token_digest = ?"),
+                     { Secrets::digest(aging) })
+                  ->value(QStringLiteral("expires_at"))
+                  .toLongLong(),
+        now + AccountRules::kTokenLifetimeSec);
 }
 
 TEST_P(SyncOpsTest, TagPullGivesChangesAndDeletionsInPages)

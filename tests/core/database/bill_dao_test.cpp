@@ -1116,16 +1116,17 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
             "user_bill_status" },
         { "a period's sums",
             QStringLiteral("SELECT count(*), total(money)") + period + periodSumsMarkIs(true),
-            "user_bill_sums (<expr>=? AND bookid=? AND type=? AND time>? AND time<?)" },
+            "user_bill_sums (" DOVANE_BILL_ROW_KIND_COLUMN
+            "=? AND bookid=? AND type=? AND time>? AND time<?)" },
         { "a book's sums per type",
             QStringLiteral(
                 "SELECT type, count(*), total(money) FROM user_bill WHERE (bookid=1 AND status!=0)")
                 + billRowKindIs(BillRowKind::Summed) + QStringLiteral(" GROUP BY type"),
-            "user_bill_sums (<expr>=? AND bookid=? AND type=?)" },
+            "user_bill_sums (" DOVANE_BILL_ROW_KIND_COLUMN "=? AND bookid=? AND type=?)" },
         { "a book's rows read whole",
             QStringLiteral("SELECT * FROM user_bill WHERE (bookid=1 AND status!=0)")
                 + billRowKindIs(BillRowKind::Rich),
-            "user_bill_sums (<expr>=? AND bookid=?)" },
+            "user_bill_sums (" DOVANE_BILL_ROW_KIND_COLUMN "=? AND bookid=?)" },
         { "an amount under a book's categories",
             QStringLiteral("SELECT id FROM user_bill WHERE bookid=1 AND ")
                 + QLatin1String(DbSchema::kBookCategoryRows)

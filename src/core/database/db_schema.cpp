@@ -784,7 +784,8 @@ void DbSchema::configureConnection(SqlConnection &c)
     remark_tokenizer::registerOn(c.sqliteHandle());
 }
 
-int DbSchema::deleteBills(SqlConnection &c, const QString &where, const QVariantList &args)
+int DbSchema::deleteBills(
+    SqlConnection &c, const QString &where, const QVariantList &args, std::optional<qint64> wholeBook)
 {
     // A row trigger costs each deleted row a program of its own, more than
     // an index entry; for a book's rows the same work is one statement over
@@ -795,11 +796,17 @@ int DbSchema::deleteBills(SqlConnection &c, const QString &where, const QVariant
         const BillTagTrigger &trigger;
         QString work;
     };
+    // A whole book's tag rows are the book's range of the tag table (its
+    // triggers keep each row under its bill's book): no lookup per bill. A
+    // row left there by a bill gone before goes too, which only saves the
+    // search a lookup.
     const QString rows = QStringLiteral(" FROM user_bill WHERE (") + where + QStringLiteral(")");
+    const QString tagRows = wholeBook
+        ? QStringLiteral("DELETE FROM user_bill_tag WHERE bookid=") + QString::number(*wholeBook)
+        : QStringLiteral("DELETE FROM user_bill_tag WHERE billid IN (SELECT id") + rows
+            + QStringLiteral(" AND " DOVANE_MAY_HAVE_TAGS("user_bill") ")");
     const Lifted known[] = {
-        { triggerNamed(billTagTriggers(), "user_bill_tag_delete"),
-            QStringLiteral("DELETE FROM user_bill_tag WHERE billid IN (SELECT id") + rows
-                + QStringLiteral(" AND " DOVANE_MAY_HAVE_TAGS("user_bill") ")") },
+        { triggerNamed(billTagTriggers(), "user_bill_tag_delete"), tagRows },
         { triggerNamed(remarkIndexTriggers(), "user_bill_text_delete"),
             QStringLiteral("INSERT OR IGNORE INTO user_bill_text_todo (id) SELECT id") + rows
                 + QStringLiteral(" AND " DOVANE_REMARK_INDEXED("user_bill") " ORDER BY id") },
@@ -810,7 +817,7 @@ int DbSchema::deleteBills(SqlConnection &c, const QString &where, const QVariant
         std::vector<const Lifted *> lifted;
         for (const Lifted &l : known)
             if (triggerCurrent(c, l.trigger)) {
-                c.execute(l.work, args);
+                c.execute(l.work, l.work.contains(QLatin1Char('?')) ? args : QVariantList());
                 c.execute(QStringLiteral("DROP TRIGGER ") + QLatin1String(l.trigger.name));
                 lifted.push_back(&l);
             }

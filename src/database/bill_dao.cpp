@@ -799,28 +799,48 @@ QCoro::Task<int> BillDao::deleteSyncedAmong(QList<qint64> ids)
     });
 }
 
-int BillDao::deleteBillsOn(SqlConnection &c, const QString &where, const QVariantList &args)
+int BillDao::deleteBillsOn(
+    SqlConnection &c, const QString &where, const QVariantList &args, std::optional<qint64> wholeBook)
 {
     return c.transaction([&] {
         PeriodBillCache::setChangeLogAsideOn(c);
-        return DbSchema::deleteBills(c, where, args);
+        return DbSchema::deleteBills(c, where, args, wholeBook);
     });
 }
 
 QCoro::Task<int> BillDao::deleteByBookId(qint64 bookId)
 {
     return DBProvider::db().run<int>(
-        [=](SqlConnection &c) { return deleteBillsOn(c, QStringLiteral("bookid=?"), { bookId }); });
+        [=](SqlConnection &c) { return deleteBillsOn(c, QStringLiteral("bookid=?"), { bookId }, bookId); });
+}
+
+int BillDao::clearBookOn(SqlConnection &c, const QString &userId, qint64 bookId, qint64 start, qint64 end)
+{
+    if (bookId == -1)
+        return deleteBillsOn(
+            c, QStringLiteral("userid=? AND bookid=? AND time>=? AND time<?"), { userId, -1, start, end });
+    return c.transaction([&] {
+        // The range takes the whole book when none of its bills lies outside
+        // it: none without a time, before it or past it (a time kept as a
+        // text compares past every number, as in the delete's own test).
+        // Three seeks of the book and time index.
+        const bool whole
+            = c.rawQuery(
+                   QStringLiteral("SELECT EXISTS (SELECT 1 FROM user_bill WHERE bookid=? AND time IS NULL) "
+                                  "OR EXISTS (SELECT 1 FROM user_bill WHERE bookid=? AND time<?) OR EXISTS "
+                                  "(SELECT 1 FROM user_bill WHERE bookid=? AND time>=?) AS outside"),
+                   { bookId, bookId, start, bookId, end })
+                  .front()["outside"]
+            == 0;
+        return deleteBillsOn(c, QStringLiteral("bookid=? AND time>=? AND time<?"), { bookId, start, end },
+            whole ? std::optional(bookId) : std::nullopt);
+    });
 }
 
 QCoro::Task<int> BillDao::clearBook(QString userId, qint64 bookId, qint64 start, qint64 end)
 {
-    return DBProvider::db().run<int>([=](SqlConnection &c) {
-        if (bookId == -1)
-            return deleteBillsOn(c, QStringLiteral("userid=? AND bookid=? AND time>=? AND time<?"),
-                { userId, -1, start, end });
-        return deleteBillsOn(c, QStringLiteral("bookid=? AND time>=? AND time<?"), { bookId, start, end });
-    });
+    return DBProvider::db().run<int>(
+        [=](SqlConnection &c) { return clearBookOn(c, userId, bookId, start, end); });
 }
 
 QCoro::Task<> BillDao::deleteImportList(QString userId, qint64 packId)

@@ -51,7 +51,11 @@ public:
     // own on the table's columns, its values in `args`) as one set, in one
     // transaction: for a book's bills, which row by row would each pay the
     // delete triggers and the period cache's change log.
-    static int deleteBillsOn(SqlConnection &c, const QString &where, const QVariantList &args);
+    // `wholeBook` as `DbSchema::deleteBills` takes it.
+    static int deleteBillsOn(SqlConnection &c, const QString &where, const QVariantList &args,
+        std::optional<qint64> wholeBook = std::nullopt);
+    // clearBook's body: the bills of `bookId` with a time in [start, end).
+    static int clearBookOn(SqlConnection &c, const QString &userId, qint64 bookId, qint64 start, qint64 end);
     // A row of `table` (one of the code's own tables; when given) and the
     // bills it made, in one transaction: a kill or a failure between them
     // leaves neither.

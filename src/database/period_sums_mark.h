@@ -50,13 +50,16 @@
     " AND (images IS NULL OR images='[]') AND " DOVANE_EXTRA_WITHOUT(                                        \
         "'$.tags','$.baoxiaoed','$.baoxiaotime','$.baoxiaov','$.bxsid','$.refundsid'") "), 0)"
 
-// Each bill's kind, the first column of the sums index, worked out once per
-// written row: 2 for the rows the home sums (each of them plain for the
+// Each bill's kind: 2 for the rows the home sums (each of them plain for the
 // search too), 1 for the other rows the search sums, 0 for the rich ones.
-// A statement uses the index only when it repeats this text word for word.
 enum class BillRowKind { Rich = 0, Plain = 1, Summed = 2 };
 #define DOVANE_BILL_ROW_KIND                                                                                 \
     "CASE WHEN " DOVANE_PERIOD_SUMS_MARK " THEN 2 WHEN " DOVANE_PLAIN_ROW_MARK " THEN 1 ELSE 0 END"
+// The bill table keeps that kind in a stored column, worked out once when a
+// row is written, whoever writes it: a row leaving the sums index (a merged
+// book's hundred thousand at once) is found by the value kept, where an
+// index over the expression would work it out again for every row.
+#define DOVANE_BILL_ROW_KIND_COLUMN "rowkind"
 
 #define DOVANE_PERIOD_SUMS_INDEX "user_bill_sums"
 inline constexpr char kPeriodSumsIndex[] = DOVANE_PERIOD_SUMS_INDEX;
@@ -70,14 +73,14 @@ inline constexpr char kBillsBySums[] = "user_bill INDEXED BY " DOVANE_PERIOD_SUM
 // so a book's sums per type need no sort and a period's are three ranges;
 // then what the search narrows its totals by.
 inline constexpr char kPeriodSumsIndexColumns[]
-    = "(" DOVANE_BILL_ROW_KIND "), bookid, type, time, status, money, assetid, fromid, "
-      "targetid, cateid, platform, images";
+    = DOVANE_BILL_ROW_KIND_COLUMN ", bookid, type, time, status, money, assetid, fromid, "
+                                  "targetid, cateid, platform, images";
 
 // " AND " the row's kind is `kind`; the plain kinds with their types named,
 // so the index gives each type's range.
 inline QString billRowKindIs(BillRowKind kind)
 {
-    QString sql = QStringLiteral(" AND (" DOVANE_BILL_ROW_KIND ")=") + QString::number(int(kind));
+    QString sql = QStringLiteral(" AND " DOVANE_BILL_ROW_KIND_COLUMN "=") + QString::number(int(kind));
     if (kind == BillRowKind::Summed)
         sql += QStringLiteral(" AND " DOVANE_PERIOD_SUMS_TYPES);
     else if (kind == BillRowKind::Plain)
@@ -89,5 +92,5 @@ inline QString billRowKindIs(BillRowKind kind)
 inline QString periodSumsMarkIs(bool summed)
 {
     return summed ? billRowKindIs(BillRowKind::Summed)
-                  : QStringLiteral(" AND (" DOVANE_BILL_ROW_KIND ") IN (0,1)");
+                  : QStringLiteral(" AND " DOVANE_BILL_ROW_KIND_COLUMN " IN (0,1)");
 }

@@ -1,4 +1,5 @@
 #include "core/database/db_schema.h"
+#include "core/database/db_error.h"
 #include "core/database/remark_tokenizer.h"
 #include "database/period_sums_mark.h"
 
@@ -400,6 +401,123 @@ QString storedIndexSql(const BillIndex &index)
     return QStringLiteral("CREATE INDEX ") + indexDefinition(index);
 }
 
+// The bill table's stored kind column, as its definition ends the stored
+// CREATE statement.
+constexpr char kBillRowKindColumnSql[]
+    = DOVANE_BILL_ROW_KIND_COLUMN " INTEGER GENERATED ALWAYS AS (" DOVANE_BILL_ROW_KIND ") STORED";
+
+QString storedBillTableSql(SqlConnection &c)
+{
+    const auto rows
+        = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name='user_bill'"));
+    return rows.empty() || !rows.front()["sql"].is_string() ? QString()
+                                                            : fromStd(rows.front()["sql"].get<std::string>());
+}
+
+bool billRowKindCurrent(SqlConnection &c)
+{
+    return storedBillTableSql(c).endsWith(
+        QStringLiteral(", ") + QLatin1String(kBillRowKindColumnSql) + QLatin1Char(')'));
+}
+
+// A generated column cannot be added to a table that holds rows, so the
+// bill table is made anew with it: the same columns and rows (ids kept, so
+// the remark index and the tag table still name the same bills), its
+// triggers as they were; its indexes come back by the steps after this one.
+// Every statement throws on failure (no `_execute_sql`): the step's
+// transaction then leaves the file as it was.
+void rebuildBillTableWithRowKind(SqlConnection &c);
+
+// The bill table's CREATE statement with the kind column, for a new file.
+QString billTableWithRowKindSql()
+{
+    QString sql = DbSchema::_createBillSql();
+    sql.truncate(sql.lastIndexOf(QLatin1Char(')')));
+    return sql + QStringLiteral(", ") + QLatin1String(kBillRowKindColumnSql) + QStringLiteral(");");
+}
+
+// A statement error (a table of an odd file without a column the kind
+// reads) is logged and skipped as a failing index is, the file as it was;
+// the next open tries again. A passing condition (a full disk, a lock) or a
+// stop fails the step.
+void rebuildBillTableWithRowKindOrSkip(SqlConnection &c)
+{
+    c.execute(QStringLiteral("SAVEPOINT bill_row_kind"));
+    try {
+        rebuildBillTableWithRowKind(c);
+    } catch (const DbError &e) {
+        // The step's own transaction undoes the rest (SQLite may have
+        // rolled it back already).
+        constexpr int kInterrupted = 9;
+        if (e.kind() != DbError::Kind::Other || (e.sqliteCode() & 0xff) == kInterrupted)
+            throw;
+        c.execute(QStringLiteral("ROLLBACK TO bill_row_kind"));
+        c.execute(QStringLiteral("RELEASE bill_row_kind"));
+        qCWarning(lcSchema).noquote() << "升级语句失败, 已跳过:" << e.what();
+        return;
+    }
+    c.execute(QStringLiteral("RELEASE bill_row_kind"));
+}
+
+void rebuildBillTableWithRowKind(SqlConnection &c)
+{
+    const QString table = storedBillTableSql(c);
+    const qsizetype open = table.indexOf(QLatin1Char('('));
+    const qsizetype close = table.lastIndexOf(QLatin1Char(')'));
+    const QString unexpected = QStringLiteral("unexpected bill table");
+    if (open < 0 || close < open)
+        throw DbError(unexpected, table, -1, DbError::Kind::Other);
+    QStringList columns;
+    bool hadKind = false;
+    for (const Json &col : c.rawQuery(QStringLiteral("PRAGMA table_xinfo(user_bill)"))) {
+        const QString name = fromStd(col["name"].get<std::string>());
+        // 2 and 3: generated columns, not copied.
+        const qint64 hidden = col["hidden"].is_number() ? col["hidden"].get<qint64>() : 0;
+        if (name.compare(QLatin1String(DOVANE_BILL_ROW_KIND_COLUMN), Qt::CaseInsensitive) == 0)
+            hadKind = true;
+        else if (hidden == 0)
+            columns << QLatin1Char('"') + name + QLatin1Char('"');
+    }
+    // A kind column of another definition gives way to the current one: its
+    // definition runs to the next comma outside brackets and quotes.
+    QString body = table.mid(open + 1, close - open - 1);
+    if (hadKind) {
+        const qsizetype at = body.lastIndexOf(QStringLiteral(", " DOVANE_BILL_ROW_KIND_COLUMN " "));
+        if (at < 0)
+            throw DbError(unexpected, table, -1, DbError::Kind::Other);
+        qsizetype end = at + 2;
+        int depth = 0;
+        QChar quote;
+        for (; end < body.size(); ++end) {
+            const QChar ch = body.at(end);
+            if (!quote.isNull())
+                quote = ch == quote ? QChar() : quote;
+            else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"'))
+                quote = ch;
+            else if (ch == QLatin1Char('('))
+                ++depth;
+            else if (ch == QLatin1Char(')'))
+                --depth;
+            else if (ch == QLatin1Char(',') && depth == 0)
+                break;
+        }
+        body.remove(at, end - at);
+    }
+    std::vector<std::string> triggers;
+    for (const Json &row : c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='trigger' AND "
+                                                     "tbl_name='user_bill' AND sql IS NOT NULL")))
+        triggers.push_back(row["sql"].get<std::string>());
+    c.execute(QStringLiteral("CREATE TABLE user_bill_rebuilt (") + body + QStringLiteral(", ")
+        + QLatin1String(kBillRowKindColumnSql) + QLatin1Char(')'));
+    const QString list = columns.join(QLatin1Char(','));
+    c.execute(QStringLiteral("INSERT INTO user_bill_rebuilt (") + list + QStringLiteral(") SELECT ") + list
+        + QStringLiteral(" FROM user_bill ORDER BY id"));
+    c.execute(QStringLiteral("DROP TABLE user_bill"));
+    c.execute(QStringLiteral("ALTER TABLE user_bill_rebuilt RENAME TO user_bill"));
+    for (const std::string &sql : triggers)
+        c.execute(fromStd(sql));
+}
+
 // The tag row rule of the tag table: a row needs an id and a name, and a
 // group id that is a text or none.
 std::optional<Json> tagRow(const Json &row)
@@ -650,7 +768,8 @@ void DbSchema::onCreate(SqlConnection &c, int newVersion)
 {
     qCDebug(lcSchema).noquote() << "创建数据库 version=" + QString::number(newVersion);
     for (const QString &table : creationOrder())
-        _execute_sql(c, createStatement(table));
+        _execute_sql(
+            c, table == QLatin1String("user_bill") ? billTableWithRowKindSql() : createStatement(table));
     ensureIndexes(c);
 }
 
@@ -665,7 +784,8 @@ void DbSchema::configureConnection(SqlConnection &c)
     remark_tokenizer::registerOn(c.sqliteHandle());
 }
 
-int DbSchema::deleteBills(SqlConnection &c, const QString &where, const QVariantList &args)
+int DbSchema::deleteBills(
+    SqlConnection &c, const QString &where, const QVariantList &args, std::optional<qint64> wholeBook)
 {
     // A row trigger costs each deleted row a program of its own, more than
     // an index entry; for a book's rows the same work is one statement over
@@ -676,11 +796,17 @@ int DbSchema::deleteBills(SqlConnection &c, const QString &where, const QVariant
         const BillTagTrigger &trigger;
         QString work;
     };
+    // A whole book's tag rows are the book's range of the tag table (its
+    // triggers keep each row under its bill's book): no lookup per bill. A
+    // row left there by a bill gone before goes too, which only saves the
+    // search a lookup.
     const QString rows = QStringLiteral(" FROM user_bill WHERE (") + where + QStringLiteral(")");
+    const QString tagRows = wholeBook
+        ? QStringLiteral("DELETE FROM user_bill_tag WHERE bookid=") + QString::number(*wholeBook)
+        : QStringLiteral("DELETE FROM user_bill_tag WHERE billid IN (SELECT id") + rows
+            + QStringLiteral(" AND " DOVANE_MAY_HAVE_TAGS("user_bill") ")");
     const Lifted known[] = {
-        { triggerNamed(billTagTriggers(), "user_bill_tag_delete"),
-            QStringLiteral("DELETE FROM user_bill_tag WHERE billid IN (SELECT id") + rows
-                + QStringLiteral(" AND " DOVANE_MAY_HAVE_TAGS("user_bill") ")") },
+        { triggerNamed(billTagTriggers(), "user_bill_tag_delete"), tagRows },
         { triggerNamed(remarkIndexTriggers(), "user_bill_text_delete"),
             QStringLiteral("INSERT OR IGNORE INTO user_bill_text_todo (id) SELECT id") + rows
                 + QStringLiteral(" AND " DOVANE_REMARK_INDEXED("user_bill") " ORDER BY id") },
@@ -691,7 +817,7 @@ int DbSchema::deleteBills(SqlConnection &c, const QString &where, const QVariant
         std::vector<const Lifted *> lifted;
         for (const Lifted &l : known)
             if (triggerCurrent(c, l.trigger)) {
-                c.execute(l.work, args);
+                c.execute(l.work, l.work.contains(QLatin1Char('?')) ? args : QVariantList());
                 c.execute(QStringLiteral("DROP TRIGGER ") + QLatin1String(l.trigger.name));
                 lifted.push_back(&l);
             }
@@ -714,6 +840,11 @@ std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)
         = !c.rawQuery(
                 QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='sqlite_stat1'"))
                .empty();
+    // The table made anew goes first: its old indexes go with it, and each
+    // index is then built once, over the rows as they are stored.
+    const bool rebuilt = !billRowKindCurrent(c);
+    if (rebuilt)
+        steps.push_back({ QStringLiteral(DOVANE_BILL_ROW_KIND_COLUMN), &rebuildBillTableWithRowKindOrSkip });
     // Indexes of an older set go first: each one dropped makes the builds
     // after it (and every later write) cheaper.
     QStringList current;
@@ -722,7 +853,7 @@ std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)
     for (const Json &row : c.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
                                                      "tbl_name='user_bill' AND sql IS NOT NULL"))) {
         const QString name = fromStd(row["name"].get<std::string>());
-        if (!current.contains(name))
+        if (!rebuilt && !current.contains(name))
             steps.push_back({ name, [name](SqlConnection &conn) {
                                  _execute_sql(conn, QStringLiteral("DROP INDEX IF EXISTS ") + name);
                              } });
@@ -731,10 +862,10 @@ std::vector<DbSchema::IndexStep> DbSchema::pendingIndexSteps(SqlConnection &c)
         const auto rows
             = c.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"),
                 { QLatin1String(index.name) });
-        if (!rows.empty() && rows.front()["sql"].is_string()
+        if (!rebuilt && !rows.empty() && rows.front()["sql"].is_string()
             && fromStd(rows.front()["sql"].get<std::string>()) == storedIndexSql(index))
             continue;
-        const bool replaced = !rows.empty();
+        const bool replaced = !rebuilt && !rows.empty();
         steps.push_back(
             { QLatin1String(index.name), [&index, replaced, hasStatistics](SqlConnection &conn) {
                  // An older definition under the same name is replaced.

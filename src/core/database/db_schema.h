@@ -49,7 +49,10 @@ public:
     // columns, from the code, with its values in `args`) in one transaction,
     // the tag rows and remark index notes of its delete triggers included;
     // gives the number of bills deleted. For many rows at once (a book's).
-    static int deleteBills(SqlConnection &c, const QString &where, const QVariantList &args);
+    // `wholeBook`: `where` picks every bill of that book and no other, so
+    // the book's tag rows go as one range of the tag table.
+    static int deleteBills(SqlConnection &c, const QString &where, const QVariantList &args,
+        std::optional<qint64> wholeBook = std::nullopt);
     // The condition of the bills not sent yet (every status but synced): the
     // status index holds these rows alone, and a statement uses it only when
     // it repeats this text word for word.

@@ -1,4 +1,5 @@
 #include "core/database/sql_connection.h"
+#include "database/period_sums_mark.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -8,6 +9,13 @@
 #include <QSqlRecord>
 
 namespace {
+
+// The bill table works its kind column out itself and refuses a value for
+// it: a row read whole and written back leaves it out.
+bool generatedColumn(const QString &table, const QString &column)
+{
+    return column == QLatin1String(DOVANE_BILL_ROW_KIND_COLUMN) && table == QLatin1String("user_bill");
+}
 
 QSqlQuery prepared(QSqlDatabase &db, const QString &sql, const QVariantList &args)
 {
@@ -185,6 +193,8 @@ qint64 SqlConnection::insert(const QString &table, const Json &row, bool orRepla
     for (auto it = row.begin(); it != row.end(); ++it) {
         const QString column = fromStd(it.key());
         checkIdentifier(column);
+        if (generatedColumn(table, column))
+            continue;
         columns << column;
         marks << QStringLiteral("?");
         args << toSqlValue(it.value());
@@ -211,6 +221,8 @@ int SqlConnection::update(
     for (auto it = values.begin(); it != values.end(); ++it) {
         const QString column = fromStd(it.key());
         checkIdentifier(column);
+        if (generatedColumn(table, column))
+            continue;
         sets << column + QStringLiteral(" = ?");
         all << toSqlValue(it.value());
     }

@@ -499,19 +499,50 @@ void saveMixedBooks(BillDao &dao)
 TEST_F(BillDaoTest, BillsDeletedAsOneSetLeaveWhatARowByRowDeleteLeaves)
 {
     saveMixedBooks(dao);
+    // Tagged bills of book 3 that a range of its bills leaves: without a
+    // time, before the range, past it, and with a time kept as a text.
+    onDb<void>([](SqlConnection &c) {
+        for (const auto &[id, time] : std::vector<std::pair<int, QVariant>> { { 401, QVariant() },
+                 { 402, kJan1 - 1 }, { 403, kJan1 * 2 }, { 404, QStringLiteral("soon") } })
+            c.execute(QStringLiteral(
+                          "INSERT INTO user_bill (id, userid, type, money, status, time, bookid, "
+                          "extra, remark) VALUES (?, 'me', 0, 1.5, 1, ?, 3, '{\"tags\":[\"x\"]}', 'tea')"),
+                { id, time });
+        c.execute(
+            QStringLiteral("INSERT INTO user_bill (id, userid, type, money, status, time, bookid, extra, "
+                           "remark) VALUES (405, 'me', 0, 1.5, 1, ?, 3, '{\"tags\":[\"x\"]}', 'tea')"),
+            { kJan1 + 86400 });
+        remark_tokenizer::catchUp(c);
+    });
+    const auto clearBook = [](qint64 book, qint64 start, qint64 end) {
+        return
+            [=](SqlConnection &c) { return BillDao::clearBookOn(c, QStringLiteral("me"), book, start, end); };
+    };
+    const auto asOneSet = [](const char *where, QVariantList args, std::optional<qint64> wholeBook = {}) {
+        return [=](SqlConnection &c) {
+            return BillDao::deleteBillsOn(c, QLatin1String(where), args, wholeBook);
+        };
+    };
     const struct {
         const char *where;
         QVariantList args;
         int bills;
+        std::function<int(SqlConnection &)> remove;
     } cases[] = {
-        { "bookid=? AND time>=? AND time<?", kBookOneArgs, 100 }, // the merge's
-        { "bookid=? AND time>=? AND time<?", { 2, kJan1 + 20 * 86400, kJan1 + 50 * 86400 }, 33 },
-        { "userid=? AND bookid=? AND time>=? AND time<?", { QStringLiteral("me"), -1, 0, kJan1 * 2 }, 100 },
-        { "bookid=?", { 2 }, 100 },
+        { "bookid=? AND time>=? AND time<?", kBookOneArgs, 100, clearBook(1, 0, kJan1 * 2) }, // the merge's
+        { "bookid=? AND time>=? AND time<?", kBookOneArgs, 100,
+            asOneSet("bookid=? AND time>=? AND time<?", kBookOneArgs) },
+        { "bookid=? AND time>=? AND time<?", { 2, kJan1 + 20 * 86400, kJan1 + 50 * 86400 }, 33,
+            clearBook(2, kJan1 + 20 * 86400, kJan1 + 50 * 86400) },
+        { "bookid=? AND time>=? AND time<?", { 3, kJan1, kJan1 * 2 }, 1, clearBook(3, kJan1, kJan1 * 2) },
+        { "userid=? AND bookid=? AND time>=? AND time<?", { QStringLiteral("me"), -1, 0, kJan1 * 2 }, 100,
+            clearBook(-1, 0, kJan1 * 2) },
+        { "bookid=?", { 2 }, 100, asOneSet("bookid=?", { 2 }, 2) }, // deleteByBookId's
+        { "bookid=?", { 3 }, 5, asOneSet("bookid=?", { 3 }, 3) },
     };
     for (const auto &k : cases)
         onDb<void>([&k](SqlConnection &c) {
-            SCOPED_TRACE(k.where);
+            SCOPED_TRACE(testing::Message() << k.where << " of " << k.args.front().toString().toStdString());
             const QString where = QLatin1String(k.where);
             const Json before = stateOf(c);
             Json rowByRow, asOneSet;
@@ -522,7 +553,7 @@ TEST_F(BillDaoTest, BillsDeletedAsOneSetLeaveWhatARowByRowDeleteLeaves)
             }
             ASSERT_EQ(stateOf(c), before) << "rolled back";
             SqlConnection::Guard undo(c, "BEGIN IMMEDIATE");
-            EXPECT_EQ(BillDao::deleteBillsOn(c, where, k.args), k.bills);
+            EXPECT_EQ(k.remove(c), k.bills);
             asOneSet = stateOf(c);
             EXPECT_EQ(asOneSet, rowByRow);
             EXPECT_EQ(asOneSet["check"], Json::array({ Json { { "integrity_check", "ok" } } }));
@@ -1116,16 +1147,17 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
             "user_bill_status" },
         { "a period's sums",
             QStringLiteral("SELECT count(*), total(money)") + period + periodSumsMarkIs(true),
-            "user_bill_sums (<expr>=? AND bookid=? AND type=? AND time>? AND time<?)" },
+            "user_bill_sums (" DOVANE_BILL_ROW_KIND_COLUMN
+            "=? AND bookid=? AND type=? AND time>? AND time<?)" },
         { "a book's sums per type",
             QStringLiteral(
                 "SELECT type, count(*), total(money) FROM user_bill WHERE (bookid=1 AND status!=0)")
                 + billRowKindIs(BillRowKind::Summed) + QStringLiteral(" GROUP BY type"),
-            "user_bill_sums (<expr>=? AND bookid=? AND type=?)" },
+            "user_bill_sums (" DOVANE_BILL_ROW_KIND_COLUMN "=? AND bookid=? AND type=?)" },
         { "a book's rows read whole",
             QStringLiteral("SELECT * FROM user_bill WHERE (bookid=1 AND status!=0)")
                 + billRowKindIs(BillRowKind::Rich),
-            "user_bill_sums (<expr>=? AND bookid=?)" },
+            "user_bill_sums (" DOVANE_BILL_ROW_KIND_COLUMN "=? AND bookid=?)" },
         { "an amount under a book's categories",
             QStringLiteral("SELECT id FROM user_bill WHERE bookid=1 AND ")
                 + QLatin1String(DbSchema::kBookCategoryRows)

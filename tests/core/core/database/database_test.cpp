@@ -1,6 +1,7 @@
 #include "core/database/database.h"
 #include "core/database/db_schema.h"
 #include "core/database/db_upgrade_progress.h"
+#include "core/database/remark_tokenizer.h"
 #include "database/bill_search_matches.h"
 #include "database/period_bill_cache.h"
 #include "database/period_sums_mark.h"
@@ -486,6 +487,133 @@ TEST_F(DatabaseTest, AFileOfTheLastIndexSetEndsWithTheCurrentSetAndTheSameFigure
             .get<qint64>();
     }));
     EXPECT_EQ(tagRows, 1) << "the tagged bill's rows went with it, the other's stayed";
+    provider->stop();
+}
+
+// A file as the release before left it: the tag table, the remark index and
+// their triggers as they are now, the kind of each bill worked out by the
+// sums index over the row. The opener makes the bill table anew with the
+// kind stored; nothing else is rebuilt, every bill and side row stays, the
+// triggers still keep the side tables, and the figures and keywords read
+// what they read.
+TEST_F(DatabaseTest, AFileWithoutTheStoredKindIsMadeAnewWithItsBillsAndSideTables)
+{
+    struct Row {
+        int id;
+        int type;
+        const char *extra;
+        const char *images;
+        const char *remark;
+        BillRowKind kind;
+    };
+    const std::vector<Row> rows {
+        { 1, Bill::Spend, nullptr, nullptr, "coffee beans", BillRowKind::Summed },
+        { 2, Bill::Income, R"({"tags":["t1"]})", nullptr, nullptr, BillRowKind::Summed },
+        { 3, 3, nullptr, nullptr, "paid back", BillRowKind::Plain },
+        { 4, Bill::Spend, R"({"baoxiaoed":1})", nullptr, "coffee again", BillRowKind::Plain },
+        { 5, Bill::Spend, R"({"tags":["t2"]})", R"(["a.jpg"])", nullptr, BillRowKind::Rich },
+        { 6, 5, nullptr, nullptr, nullptr, BillRowKind::Rich },
+    };
+    const auto text = [](const char *v) { return v ? QVariant(QString::fromUtf8(v)) : QVariant(); };
+    onDb<void>([&](SqlConnection &c) {
+        for (const Row &r : rows)
+            c.execute(
+                QStringLiteral("INSERT INTO user_bill (id, userid, type, money, status, time, bookid, "
+                               "extra, images, remark, assetid) VALUES (?, 'me', ?, ?, 1, ?, 1, ?, ?, ?, "
+                               "701)"),
+                { r.id, r.type, r.id * 1.25, 1700000000 + r.id * 3600, text(r.extra), text(r.images),
+                    text(r.remark) });
+        remark_tokenizer::catchUp(c);
+    });
+    const auto sideRows = [](SqlConnection &c) {
+        QStringList out;
+        for (const Json &row :
+            c.rawQuery(QStringLiteral("SELECT billid || ':' || tagid AS r FROM user_bill_tag ORDER BY 1")))
+            out << fromStd(row["r"].get<std::string>());
+        for (const Json &row : c.rawQuery(QStringLiteral("SELECT rowid AS r FROM user_bill_text ORDER BY 1")))
+            out << QString::number(row["r"].get<qint64>());
+        return out;
+    };
+    const QStringList before = onDb<QStringList>(sideRows);
+    ASSERT_EQ(before, (QStringList { "2:t1", "5:t2", "1", "3", "4" }));
+    awaitTask(DBProvider::db().close());
+    sqlOn(dbPath(),
+        { QStringLiteral("DROP INDEX user_bill_sums"),
+            QStringLiteral("ALTER TABLE user_bill DROP COLUMN " DOVANE_BILL_ROW_KIND_COLUMN),
+            QStringLiteral("CREATE INDEX user_bill_sums ON user_bill ((" DOVANE_BILL_ROW_KIND
+                           "), bookid, type, time, status, money, assetid, fromid, targetid, cateid, "
+                           "platform, images)") });
+
+    int steps = 0;
+    auto provider = DBProvider::createForFile(dbPath());
+    provider->setUpgradeObserver([&steps](int, int all) { steps = all; });
+    const auto kinds = awaitTask(provider->run<std::vector<Json>>([](SqlConnection &c) {
+        return c.rawQuery(
+            QStringLiteral("SELECT id, " DOVANE_BILL_ROW_KIND_COLUMN " AS k, (" DOVANE_BILL_ROW_KIND
+                           ") AS e FROM user_bill ORDER BY id"));
+    }));
+    EXPECT_EQ(steps, 6) << "the table, then its five indexes; the tag table and remark index stay";
+    ASSERT_EQ(kinds.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(kinds[i]["id"], rows[i].id);
+        EXPECT_EQ(kinds[i]["k"], int(rows[i].kind)) << "bill " << rows[i].id;
+        EXPECT_EQ(kinds[i]["e"], int(rows[i].kind)) << "bill " << rows[i].id;
+    }
+    EXPECT_EQ(awaitTask(provider->run<QStringList>(sideRows)), before);
+    EXPECT_TRUE(
+        awaitTask(provider->run<bool>([](SqlConnection &c) { return DbSchema::billIndexesCurrent(c); })));
+
+    const PeriodBillCache::Sums sums = awaitTask(provider->run<PeriodBillCache::Sums>([](SqlConnection &c) {
+        return PeriodBillCache::sumsOn(
+            c, QStringLiteral("me"), 1, BillTimeRange { 1700000000, 1700000000 + 7 * 3600 });
+    }));
+    ASSERT_TRUE(sums);
+    EXPECT_EQ(sums->bills, 6);
+    EXPECT_DOUBLE_EQ(sums->total.pureIncome, 2.5);
+    DVMoneyFormatter::initFromNative();
+    const QList<qint64> coffee = awaitTask(provider->run<QList<qint64>>([](SqlConnection &c) {
+        BillSearchQuery q;
+        q.userId = QStringLiteral("me");
+        q.keyword = QStringLiteral("coffee");
+        q.bookIds = { 1 };
+        SearchContext context;
+        context.loginUserId = QStringLiteral("me");
+        QList<qint64> ids;
+        for (const Bill &b : bill_search_matches::_firstRows(c, q, {}, context, 100).slice.bills)
+            ids << b.id;
+        return ids;
+    }));
+    EXPECT_EQ(coffee, (QList<qint64> { 4, 1 }));
+
+    // The triggers came back with the table: a new tagged bill gets its tag
+    // row and its remark noted, a deleted one takes its tag row along, and a
+    // new row's kind is worked out as it is written.
+    const auto after = awaitTask(provider->run<std::vector<Json>>([](SqlConnection &c) {
+        c.execute(
+            QStringLiteral("INSERT INTO user_bill (id, userid, type, money, status, time, bookid, extra, "
+                           "remark) VALUES (7, 'me', 0, 9.5, 1, 1700090000, 1, '{\"tags\":[\"t3\"]}', "
+                           "'tea')"));
+        c.execute(QStringLiteral("DELETE FROM user_bill WHERE id=2"));
+        return c.rawQuery(
+            QStringLiteral("SELECT (SELECT group_concat(billid || ':' || tagid) FROM user_bill_tag) AS tags, "
+                           "(SELECT group_concat(id) FROM user_bill_text_todo) AS todo, "
+                           "(SELECT " DOVANE_BILL_ROW_KIND_COLUMN " FROM user_bill WHERE id=7) AS k"));
+    }));
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]["tags"], "5:t2,7:t3");
+    EXPECT_EQ(after[0]["todo"], "7");
+    EXPECT_EQ(after[0]["k"], int(BillRowKind::Summed));
+
+    // A row read whole carries the kind; written back it is worked out anew.
+    const auto rewritten = awaitTask(provider->run<std::vector<Json>>([](SqlConnection &c) {
+        Json row = c.query(QStringLiteral("user_bill"), QStringLiteral("id=7")).front();
+        row["images"] = R"(["b.jpg"])";
+        c.insert(QStringLiteral("user_bill"), row, true);
+        c.update(QStringLiteral("user_bill"), row, QStringLiteral("id=7"), {});
+        return c.query(QStringLiteral("user_bill"), QStringLiteral("id=7"));
+    }));
+    ASSERT_EQ(rewritten.size(), 1u);
+    EXPECT_EQ(rewritten[0][DOVANE_BILL_ROW_KIND_COLUMN], int(BillRowKind::Rich));
     provider->stop();
 }
 

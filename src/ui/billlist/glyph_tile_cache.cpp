@@ -17,6 +17,8 @@ constexpr qsizetype kMaxTiles = 8192;
 // glyph that still reaches the edge is not kept.
 constexpr int kPad = 3;
 constexpr int kMaxSide = 256;
+// Pen and background pairs, scales, formats: a list shows a few dozen.
+constexpr qsizetype kMaxLooks = 1024;
 } // namespace
 
 int GlyphTileCache::fontId(const QRawFont &font)
@@ -31,7 +33,25 @@ int GlyphTileCache::fontId(const QRawFont &font)
 void GlyphTileCache::clear()
 {
     _tiles.clear();
+    _singles.clear();
     _bytes = 0;
+}
+
+int GlyphTileCache::lookId(const Look &look)
+{
+    for (qsizetype i = 0; i < _looks.size(); ++i) {
+        const Look &l = _looks[i];
+        if (l.pen == look.pen && l.background == look.background && l.scale == look.scale
+            && l.format == look.format && l.hints == look.hints)
+            return int(i);
+    }
+    // Numbers are never given again while tiles made under them are kept.
+    if (_looks.size() >= kMaxLooks) {
+        clear();
+        _looks.clear();
+    }
+    _looks.push_back(look);
+    return int(_looks.size() - 1);
 }
 
 GlyphTileCache::Tile GlyphTileCache::render(const Key &key)
@@ -141,10 +161,28 @@ const GlyphTileCache::Tile &GlyphTileCache::tile(const Key &key)
     if (auto it = _tiles.constFind(key); it != _tiles.constEnd())
         return *it;
     Tile t = render(key);
-    if (_bytes + t.image.sizeInBytes() > kMaxTileBytes || _tiles.size() >= kMaxTiles)
+    if (_bytes + t.image.sizeInBytes() > kMaxTileBytes || _tiles.size() + _singles.size() >= kMaxTiles)
         clear();
     _bytes += t.image.sizeInBytes();
     return *_tiles.insert(key, std::move(t));
+}
+
+GlyphTileCache::Tile GlyphTileCache::single(const Placed &g, int look, const Key &key)
+{
+    // Glyph indexes of the font formats fit in 16 bits; a list's fonts and
+    // looks in far fewer than those given them here.
+    if (g.font < 0 || g.font >= 256 || g.glyph > 0xffff || look >= kMaxLooks)
+        return tile(key);
+    const quint64 packed = quint64(look) << 36 | quint64(g.font) << 28 | quint64(g.glyph) << 12
+        | quint64(key.fx) << 6 | quint64(key.fy);
+    if (auto it = _singles.constFind(packed); it != _singles.constEnd())
+        return *it;
+    Tile t = render(key);
+    if (_bytes + t.image.sizeInBytes() > kMaxTileBytes || _tiles.size() + _singles.size() >= kMaxTiles)
+        clear();
+    _bytes += t.image.sizeInBytes();
+    _singles.insert(packed, t);
+    return t;
 }
 
 bool GlyphTileCache::compose(
@@ -165,15 +203,18 @@ bool GlyphTileCache::compose(
     // then drawn together, in their order.
     struct Single {
         QRect rect; // on the device; empty: no mark
+        Tile tile;
     };
     QVarLengthArray<Single, 64> singles;
+    const int lookNumber = lookId(look);
     for (const Placed &g : glyphs) {
-        const Tile &t = tile(keyOf(g));
+        Tile t = single(g, lookNumber, keyOf(g));
         if (!t.usable)
             return false;
-        singles.push_back({ t.image.isNull()
-                ? QRect()
-                : QRect(QPoint((g.x64 >> 6) + t.offset.x(), (g.y64 >> 6) + t.offset.y()), t.image.size()) });
+        const QRect rect = t.image.isNull()
+            ? QRect()
+            : QRect(QPoint((g.x64 >> 6) + t.offset.x(), (g.y64 >> 6) + t.offset.y()), t.image.size());
+        singles.push_back({ rect, std::move(t) });
     }
     const int n = int(glyphs.size());
     for (int i = 0; i < n;) {
@@ -202,7 +243,7 @@ bool GlyphTileCache::compose(
                 return false;
             key.more.push_back(quint64(g.glyph) << 32 | quint64(quint16(dx)) << 16 | quint16(dy));
         }
-        const Tile &t = key.more.isEmpty() ? tile(keyOf(first)) : tile(key);
+        const Tile &t = key.more.isEmpty() ? singles[i].tile : tile(key);
         if (!t.usable)
             return false;
         if (!t.image.isNull()) {

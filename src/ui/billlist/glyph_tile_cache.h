@@ -51,7 +51,7 @@ public:
     bool compose(const std::vector<Placed> &glyphs, const Look &look, QImage &out, QPoint &topLeft);
 
     void clear();
-    int tileCount() const { return int(_tiles.size()); }
+    int tileCount() const { return int(_tiles.size() + _singles.size()); }
     // How many glyph images were made, ever.
     int tileRenderCount() const { return _renders; }
 
@@ -80,9 +80,16 @@ private:
     };
     const Tile &tile(const Key &key);
     Tile render(const Key &key);
+    // A glyph by itself: most glyphs are, and a lookup of one number costs
+    // a fraction of one of the whole key. The looks a cache has seen get
+    // small numbers for it; `look` is one of them.
+    Tile single(const Placed &g, int look, const Key &key);
+    int lookId(const Look &look);
 
     QList<QRawFont> _fonts;
     QHash<Key, Tile> _tiles;
+    QHash<quint64, Tile> _singles;
+    QList<Look> _looks;
     qsizetype _bytes = 0;
     QImage _scratch;
     QImage _probe;

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -663,6 +664,17 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
             b.fromact = QStringLiteral("招商银行");
             b.targetact = QStringLiteral("支付宝");
         }
+        // Chips: a flag beside the remark, tags of their own colour or the
+        // theme's, the flag among the tags.
+        if (i % 5 == 1)
+            b.setFlag(BillExtra::FlagNotCount);
+        if (i % 4 == 2) {
+            Tag own, plain;
+            own.name = QStringLiteral("出差 trip");
+            own.color = QStringLiteral("FF2E98FF");
+            plain.name = QStringLiteral("家庭");
+            b.tagList = { own, plain };
+        }
         bills << b;
     }
     auto m = std::make_unique<BillListModel>(std::make_unique<RangeBillListDay>(false));
@@ -677,6 +689,9 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
             rows.push_back(m->rowData(r));
             rows.back().titleDimmed = true;
         }
+        // The outlined chip of a book's name.
+        rows.push_back(m->rowData(2));
+        rows.back().bookName = QStringLiteral("家庭账本 Home");
     };
     takeRows();
     // Every row painted on `target`, twice from the top at two heights, so
@@ -746,4 +761,70 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
     painted.setPixelCopies(false);
     EXPECT_EQ(paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1),
         paint(painted, 360, QImage::Format_ARGB32_Premultiplied, 1));
+}
+
+// A label whose background is known only from the target (a chip's inner
+// colour over the row) comes out as painted whatever lies under it: kept
+// pixels where the target shows one colour under the whole text, the
+// painter elsewhere. Each case draws three times, as a first, second and
+// kept draw do.
+TEST(BillListDelegateTest, LabelsOnTheTargetsOwnColourLookExactlyLikePaintedOnes)
+{
+    ThemeState::instance().setThemeId(kThemeIdLight);
+    const BillRowStyle style = billRowStyle(currentTheme());
+    const std::array<TextStyle, BillRowTextCache::SlotCount> styles { style.groupTitle, style.groupTotal,
+        style.title, style.subtitle, style.money, style.label, style.caption, style.number,
+        style.largeTitle };
+    const QColor chip(0xe8, 0xf0, 0xfe), pen(0x2e, 0x98, 0xff);
+    struct Case {
+        const char *what;
+        std::function<void(QImage &)> under;
+        bool copied;
+    };
+    const std::vector<Case> cases {
+        { "one colour", [&](QImage &img) { img.fill(chip); }, true },
+        { "a line through the text",
+            [&](QImage &img) {
+                img.fill(chip);
+                QPainter(&img).fillRect(QRect(0, 20, img.width(), 1), Qt::darkGray);
+            },
+            false },
+        { "one pixel off",
+            [&](QImage &img) {
+                img.fill(chip);
+                img.setPixelColor(24, 16, chip.darker(101));
+            },
+            false },
+        { "two colours",
+            [&](QImage &img) {
+                img.fill(chip);
+                QPainter(&img).fillRect(QRect(30, 0, img.width(), img.height()), Qt::white);
+            },
+            false },
+        { "translucent", [&](QImage &img) { img.fill(QColor(232, 240, 254, 128)); }, false },
+    };
+    for (const Case &c : cases) {
+        BillRowTextCache kept;
+        kept.setStyles(styles);
+        BillRowTextCache painted;
+        painted.setStyles(styles);
+        painted.setPixelCopies(false);
+        const QString label = QStringLiteral("出差 Wa fj");
+        int copies = 0;
+        for (int draw = 0; draw < 3; ++draw) {
+            auto paint = [&](BillRowTextCache &texts) {
+                QImage img(80, 40, QImage::Format_ARGB32_Premultiplied);
+                c.under(img);
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing);
+                const BillRowText st = texts.text(BillRowTextCache::Label, label);
+                texts.drawOverTarget(p, BillRowTextCache::Label, st, QPointF(10.3, 12.6), pen);
+                return img;
+            };
+            const int before = kept.glyphCopyCount() + kept.inkCopyCount();
+            EXPECT_EQ(paint(kept), paint(painted)) << c.what << ", draw " << draw;
+            copies += kept.glyphCopyCount() + kept.inkCopyCount() - before;
+        }
+        EXPECT_EQ(copies, c.copied ? 3 : 0) << c.what;
+    }
 }

@@ -141,3 +141,19 @@ TEST(GlyphTileCacheTest, GlyphsSharingPixelsComeOutAsPaintedOrAreLeftToThePainte
     QPoint at;
     EXPECT_FALSE(cache.compose(apart, look, img, at));
 }
+
+// Past the looks a cache keeps apart it starts again: a pen seen after
+// that never gets the glyphs kept for another one.
+TEST(GlyphTileCacheTest, ManyPensEachGetTheirOwnGlyphs)
+{
+    QFont font;
+    font.setPixelSize(12);
+    GlyphTileCache cache;
+    for (int i = 0; i < 1100; ++i) {
+        const GlyphTileCache::Look look { qRgb(i % 256, (i / 256) * 40, 90), 0xffffffff, 1,
+            QImage::Format_ARGB32_Premultiplied, QPainter::Antialiasing | QPainter::TextAntialiasing };
+        const auto [painted, drawn] = both(cache, QStringLiteral("W"), font, { 10.4, 30.2 }, look);
+        ASSERT_TRUE(drawn.composed) << i;
+        ASSERT_EQ(drawn.image, painted) << "pen " << i;
+    }
+}

@@ -18,6 +18,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 #include <QTextLayout>
 #include <QTransform>
 
@@ -76,9 +77,42 @@ bool showsOnly(const QImage &img, const QRect &box, QRgb color)
     return true;
 }
 
-// Draws `img`, made in device pixels, with its top left on the device pixel `at`.
+// Whether `box`, in device pixels, is drawn everywhere: nothing clips it,
+// or one rectangle of the clip the system gave holds it whole.
+bool unclipped(const QPainter &p, const QRect &box)
+{
+    if (p.hasClipping())
+        return false;
+    const QRegion clip = p.paintEngine()->systemClip();
+    if (clip.isEmpty())
+        return true;
+    return std::any_of(clip.begin(), clip.end(), [&](const QRect &r) { return r.contains(box); });
+}
+
+// Draws `img`, made in device pixels, with its top left on the device pixel
+// `at`, on a target copyTarget() allows. Its pixels are opaque or empty (kept
+// texts and surfaces are): drawn over the target, an opaque one replaces the
+// target's and an empty one leaves it, so where nothing clips them they are
+// copied straight into the target's pixels.
 void blitDevice(QPainter &p, const QTransform &t, QPoint at, const QImage &img)
 {
+    const QRect box(at, img.size());
+    const auto *target = static_cast<const QImage *>(p.paintEngine()->paintDevice());
+    if (img.format() == QImage::Format_ARGB32_Premultiplied || img.format() == QImage::Format_RGB32) {
+        if (target->rect().contains(box) && unclipped(p, box)) {
+            // The painter's own pixels: written where its engine writes them
+            // (a non-const look would copy an image shared elsewhere).
+            auto *bits = const_cast<uchar *>(target->constBits());
+            const qsizetype stride = target->bytesPerLine();
+            for (int y = 0; y < img.height(); ++y) {
+                const auto *from = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+                auto *to = reinterpret_cast<QRgb *>(bits + (at.y() + y) * stride) + at.x();
+                for (int x = 0; x < img.width(); ++x)
+                    to[x] = qAlpha(from[x]) ? from[x] : to[x];
+            }
+            return;
+        }
+    }
     if (t.type() <= QTransform::TxTranslate) {
         p.drawImage(QPointF(at.x() - t.dx(), at.y() - t.dy()), img);
         return;

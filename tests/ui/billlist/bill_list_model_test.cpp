@@ -696,7 +696,7 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
     takeRows();
     // Every row painted on `target`, twice from the top at two heights, so
     // the second pass copies and texts fall on other fractions of a pixel.
-    auto paint = [&](BillRowTextCache &texts, int width, QImage::Format format, qreal dpr) {
+    auto paint = [&](BillRowTextCache &texts, int width, QImage::Format format, qreal dpr, bool clipped) {
         const BillRowStyle style = billRowStyle(currentTheme());
         int height = 0;
         for (const BillRowData &row : rows)
@@ -706,6 +706,9 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
         img.fill(Qt::magenta);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
+        // A clip through texts and surfaces: what lies past it stays.
+        if (clipped)
+            p.setClipRect(QRectF(0, 0, width * 0.55, 2 * height + 1));
         for (const int top : { 0, height + 1 }) {
             int y = top;
             for (const BillRowData &row : rows) {
@@ -722,9 +725,12 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
         int width;
         QImage::Format format;
         qreal dpr;
+        bool clipped = false;
     };
     const std::vector<Case> cases {
         { kThemeIdLight, 360, QImage::Format_ARGB32_Premultiplied, 1 },
+        { kThemeIdLight, 360, QImage::Format_ARGB32_Premultiplied, 1, true },
+        { kThemeIdDark, 360, QImage::Format_RGB32, 2, true },
         { kThemeIdLight, 150, QImage::Format_ARGB32_Premultiplied, 1 },
         { kThemeIdDark, 150, QImage::Format_RGB32, 1 },
         { kThemeIdDark, 360, QImage::Format_RGB32, 2 },
@@ -736,12 +742,12 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
         const int copies = kept.inkCopyCount();
         const int surfaces = kept.surfaceCopyCount();
         const int glyphCopies = kept.glyphCopyCount();
-        const QImage copied = paint(kept, c.width, c.format, c.dpr);
+        const QImage copied = paint(kept, c.width, c.format, c.dpr, c.clipped);
         BillRowTextCache painted;
         painted.setPixelCopies(false);
-        const QImage reference = paint(painted, c.width, c.format, c.dpr);
-        const std::string what
-            = c.theme.toStdString() + " " + std::to_string(c.width) + " at " + std::to_string(c.dpr);
+        const QImage reference = paint(painted, c.width, c.format, c.dpr, c.clipped);
+        const std::string what = c.theme.toStdString() + " " + std::to_string(c.width) + " at "
+            + std::to_string(c.dpr) + (c.clipped ? " clipped" : "");
         EXPECT_EQ(copied, reference) << what;
         if (c.dpr == std::round(c.dpr)) {
             EXPECT_GT(kept.inkCopyCount(), copies) << what << ": no text came from kept pixels";
@@ -752,15 +758,15 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
     }
     // A change of language and of the rows themselves.
     ThemeState::instance().setThemeId(kThemeIdLight);
-    paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1);
+    paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1, false);
     S::load(AppLocale::of("zh", QStringLiteral("CN")));
     bills[1].remark = QStringLiteral("改过的备注");
     bills[2].money = 77.7;
     takeRows();
     BillRowTextCache painted;
     painted.setPixelCopies(false);
-    EXPECT_EQ(paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1),
-        paint(painted, 360, QImage::Format_ARGB32_Premultiplied, 1));
+    EXPECT_EQ(paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1, false),
+        paint(painted, 360, QImage::Format_ARGB32_Premultiplied, 1, false));
 }
 
 // A label whose background is known only from the target (a chip's inner

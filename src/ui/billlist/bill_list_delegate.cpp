@@ -89,30 +89,9 @@ bool unclipped(const QPainter &p, const QRect &box)
     return std::any_of(clip.begin(), clip.end(), [&](const QRect &r) { return r.contains(box); });
 }
 
-// Draws `img`, made in device pixels, with its top left on the device pixel
-// `at`, on a target copyTarget() allows. Its pixels are opaque or empty (kept
-// texts and surfaces are): drawn over the target, an opaque one replaces the
-// target's and an empty one leaves it, so where nothing clips them they are
-// copied straight into the target's pixels.
+// Draws `img`, made in device pixels, with its top left on the device pixel `at`.
 void blitDevice(QPainter &p, const QTransform &t, QPoint at, const QImage &img)
 {
-    const QRect box(at, img.size());
-    const auto *target = static_cast<const QImage *>(p.paintEngine()->paintDevice());
-    if (img.format() == QImage::Format_ARGB32_Premultiplied || img.format() == QImage::Format_RGB32) {
-        if (target->rect().contains(box) && unclipped(p, box)) {
-            // The painter's own pixels: written where its engine writes them
-            // (a non-const look would copy an image shared elsewhere).
-            auto *bits = const_cast<uchar *>(target->constBits());
-            const qsizetype stride = target->bytesPerLine();
-            for (int y = 0; y < img.height(); ++y) {
-                const auto *from = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-                auto *to = reinterpret_cast<QRgb *>(bits + (at.y() + y) * stride) + at.x();
-                for (int x = 0; x < img.width(); ++x)
-                    to[x] = qAlpha(from[x]) ? from[x] : to[x];
-            }
-            return;
-        }
-    }
     if (t.type() <= QTransform::TxTranslate) {
         p.drawImage(QPointF(at.x() - t.dx(), at.y() - t.dy()), img);
         return;
@@ -298,7 +277,9 @@ bool BillRowTextCache::drawFromTiles(QPainter &p, const QTransform &t,
     QImage img;
     QPoint at;
     const GlyphTileCache::Look look { pen.rgba(), background.rgba(), t.m11(), format, p.renderHints() };
-    if (!_tiles.compose(glyphs, look, img, at))
+    QImage *target = const_cast<QImage *>(static_cast<const QImage *>(p.paintEngine()->paintDevice()));
+    if (!_tiles.compose(glyphs, look, img, at, target,
+            [&](const QRect &box) { return target->rect().contains(box) && unclipped(p, box); }))
         return false;
     ++_glyphCopies;
     if (!img.isNull())
@@ -432,7 +413,16 @@ void BillRowTextCache::drawText(QPainter &p, Slot slot, const BillRowText &text,
             QPoint imgAt;
             const GlyphTileCache::Look look { pen.rgba(), background.rgba(), t.m11(), format,
                 p.renderHints() };
-            if (_tiles.compose(_placed, look, img, imgAt)) {
+            // Written straight into the target where nothing clips it, unless
+            // its pixels are to be kept.
+            QImage *target = again
+                ? nullptr
+                : const_cast<QImage *>(static_cast<const QImage *>(p.paintEngine()->paintDevice()));
+            auto canWrite = [&](const QRect &box) {
+                return target->rect().contains(box) && unclipped(p, box)
+                    && (!checkUnder || showsOnly(*target, box, background.rgba()));
+            };
+            if (_tiles.compose(_placed, look, img, imgAt, target, canWrite)) {
                 if (!img.isNull() && !blit(imgAt, img))
                     return direct();
                 ++_glyphCopies;

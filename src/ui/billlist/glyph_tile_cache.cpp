@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Past these the kept glyphs start again: a list shows a few hundred
@@ -19,6 +20,23 @@ constexpr int kPad = 3;
 constexpr int kMaxSide = 256;
 // Pen and background pairs, scales, formats: a list shows a few dozen.
 constexpr qsizetype kMaxLooks = 1024;
+} // namespace
+
+namespace {
+// Copies the pixels of `img` that are not empty (premultiplied: not 0) to
+// `to`, a 32-bit image's pixel with `stride` bytes a line.
+void copyOpaque(const QImage &img, uchar *to, qsizetype stride)
+{
+    const uchar *from = img.constBits();
+    const qsizetype fromStride = img.bytesPerLine();
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(from + y * fromStride);
+        auto *dst = reinterpret_cast<QRgb *>(to + y * stride);
+        for (int x = 0; x < w; ++x)
+            dst[x] = src[x] ? src[x] : dst[x];
+    }
+}
 } // namespace
 
 int GlyphTileCache::fontId(const QRawFont &font)
@@ -185,15 +203,19 @@ GlyphTileCache::Tile GlyphTileCache::single(const Placed &g, int look, const Key
     return t;
 }
 
-bool GlyphTileCache::compose(
-    const std::vector<Placed> &glyphs, const Look &look, QImage &out, QPoint &topLeft)
+bool GlyphTileCache::compose(const std::vector<Placed> &glyphs, const Look &look, QImage &out,
+    QPoint &topLeft, QImage *onto, const std::function<bool(const QRect &)> &canWrite, bool *written)
 {
+    if (written)
+        *written = false;
     struct At {
         QImage image;
         QPoint pos;
     };
     QVarLengthArray<At, 64> placed;
     QRect box;
+    bool apart = true;
+    int right = std::numeric_limits<int>::min();
     auto keyOf = [&](const Placed &g) {
         const int wx = g.x64 >> 6, wy = g.y64 >> 6;
         return Key { g.font, g.glyph, g.x64 - wx * 64, g.y64 - wy * 64, look.pen, look.background, look.scale,
@@ -248,6 +270,9 @@ bool GlyphTileCache::compose(
             return false;
         if (!t.image.isNull()) {
             const QPoint pos((first.x64 >> 6) + t.offset.x(), (first.y64 >> 6) + t.offset.y());
+            // Each image to the right of all before it: none share a pixel.
+            apart = apart && pos.x() > right;
+            right = std::max(right, pos.x() + t.image.width() - 1);
             box |= QRect(pos, t.image.size());
             placed.push_back({ t.image, pos });
         }
@@ -257,6 +282,16 @@ bool GlyphTileCache::compose(
     topLeft = box.topLeft();
     if (box.isEmpty())
         return true;
+    if (onto && apart && canWrite && canWrite(box)) {
+        // Straight into the target: each glyph's pixels where it has them.
+        uchar *bits = const_cast<uchar *>(onto->constBits());
+        const qsizetype stride = onto->bytesPerLine();
+        for (const At &a : placed)
+            copyOpaque(a.image, bits + a.pos.y() * stride + a.pos.x() * 4, stride);
+        if (written)
+            *written = true;
+        return true;
+    }
     if (_composed.width() < box.width() || _composed.height() < box.height())
         _composed = QImage(box.size().expandedTo(_composed.size()), QImage::Format_ARGB32_Premultiplied);
     uchar *bits = _composed.bits();

@@ -18,6 +18,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 #include <QTextLayout>
 #include <QTransform>
 
@@ -61,6 +62,31 @@ QImage::Format copyTarget(const QPainter &p)
     if (t.type() > QTransform::TxScale || t.m11() != t.m22() || t.m11() <= 0)
         return none;
     return format;
+}
+
+// Whether every pixel of `box` on `img` (a 32-bit target) is `color`.
+bool showsOnly(const QImage &img, const QRect &box, QRgb color)
+{
+    if (!img.rect().contains(box))
+        return false;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y)) + box.left();
+        if (std::any_of(line, line + box.width(), [color](QRgb c) { return c != color; }))
+            return false;
+    }
+    return true;
+}
+
+// Whether `box`, in device pixels, is drawn everywhere: nothing clips it,
+// or one rectangle of the clip the system gave holds it whole.
+bool unclipped(const QPainter &p, const QRect &box)
+{
+    if (p.hasClipping())
+        return false;
+    const QRegion clip = p.paintEngine()->systemClip();
+    if (clip.isEmpty())
+        return true;
+    return std::any_of(clip.begin(), clip.end(), [&](const QRect &r) { return r.contains(box); });
 }
 
 // Draws `img`, made in device pixels, with its top left on the device pixel `at`.
@@ -251,7 +277,9 @@ bool BillRowTextCache::drawFromTiles(QPainter &p, const QTransform &t,
     QImage img;
     QPoint at;
     const GlyphTileCache::Look look { pen.rgba(), background.rgba(), t.m11(), format, p.renderHints() };
-    if (!_tiles.compose(glyphs, look, img, at))
+    QImage *target = const_cast<QImage *>(static_cast<const QImage *>(p.paintEngine()->paintDevice()));
+    if (!_tiles.compose(glyphs, look, img, at, target,
+            [&](const QRect &box) { return target->rect().contains(box) && unclipped(p, box); }))
         return false;
     ++_glyphCopies;
     if (!img.isNull())
@@ -295,6 +323,27 @@ void BillRowTextCache::drawGlyphs(
 void BillRowTextCache::draw(QPainter &p, Slot slot, const BillRowText &text, const QPointF &topLeft,
     const QColor &pen, const QColor &background)
 {
+    drawText(p, slot, text, topLeft, pen, background, false);
+}
+
+void BillRowTextCache::drawOverTarget(
+    QPainter &p, Slot slot, const BillRowText &text, const QPointF &topLeft, const QColor &pen)
+{
+    QColor under;
+    if (_inkOn && text.d && copyTarget(p) != QImage::Format_Invalid) {
+        const QImage &target = *static_cast<const QImage *>(p.paintEngine()->paintDevice());
+        const QPoint mid = p.deviceTransform()
+                               .map(topLeft + QPointF(text.size().width(), text.size().height()) / 2)
+                               .toPoint();
+        if (target.rect().contains(mid))
+            under = QColor::fromRgba(reinterpret_cast<const QRgb *>(target.constScanLine(mid.y()))[mid.x()]);
+    }
+    drawText(p, slot, text, topLeft, pen, under, true);
+}
+
+void BillRowTextCache::drawText(QPainter &p, Slot slot, const BillRowText &text, const QPointF &topLeft,
+    const QColor &pen, const QColor &background, bool checkUnder)
+{
     if (!text.d)
         return;
     BillRowText::Data &d = *text.d;
@@ -321,6 +370,18 @@ void BillRowTextCache::draw(QPainter &p, Slot slot, const BillRowText &text, con
     if (p.device() && p.device()->devType() == QInternal::Widget
         && !billRowWindowTextMatchesImages(_fonts[slot]))
         return direct();
+
+    // Pixels made on `background` equal the painted ones where the target
+    // shows that colour under all of them; known from the target itself,
+    // that is checked pixel by pixel.
+    auto blit = [&](QPoint on, const QImage &img) {
+        if (checkUnder
+            && !showsOnly(*static_cast<const QImage *>(p.paintEngine()->paintDevice()), QRect(on, img.size()),
+                background.rgba()))
+            return false;
+        blitDevice(p, t, on, img);
+        return true;
+    };
 
     // A static text's glyphs go where its place, cut to 1/64 of a device
     // pixel, and each glyph's own place, cut the same way, add up to: the
@@ -352,10 +413,19 @@ void BillRowTextCache::draw(QPainter &p, Slot slot, const BillRowText &text, con
             QPoint imgAt;
             const GlyphTileCache::Look look { pen.rgba(), background.rgba(), t.m11(), format,
                 p.renderHints() };
-            if (_tiles.compose(_placed, look, img, imgAt)) {
+            // Written straight into the target where nothing clips it, unless
+            // its pixels are to be kept.
+            QImage *target = again
+                ? nullptr
+                : const_cast<QImage *>(static_cast<const QImage *>(p.paintEngine()->paintDevice()));
+            auto canWrite = [&](const QRect &box) {
+                return target->rect().contains(box) && unclipped(p, box)
+                    && (!checkUnder || showsOnly(*target, box, background.rgba()));
+            };
+            if (_tiles.compose(_placed, look, img, imgAt, target, canWrite)) {
+                if (!img.isNull() && !blit(imgAt, img))
+                    return direct();
                 ++_glyphCopies;
-                if (!img.isNull())
-                    blitDevice(p, t, imgAt, img);
                 if (again)
                     storeInk(std::move(key), img.copy(), imgAt - QPoint(wholeX, wholeY));
                 return;
@@ -414,10 +484,9 @@ void BillRowTextCache::draw(QPainter &p, Slot slot, const BillRowText &text, con
         }
         it = storeInk(std::move(key), std::move(image), offset);
     }
+    if (!it->image.isNull() && !blit(QPoint(wholeX + it->offset.x(), wholeY + it->offset.y()), it->image))
+        return direct();
     ++_inkCopies;
-    if (it->image.isNull())
-        return;
-    blitDevice(p, t, QPoint(wholeX + it->offset.x(), wholeY + it->offset.y()), it->image);
 }
 
 QHash<BillRowTextCache::InkKey, BillRowTextCache::Ink>::const_iterator BillRowTextCache::storeInk(
@@ -622,7 +691,12 @@ double drawChip(QPainter &p, BillRowTextCache &texts, double x, double midY, con
     p.setPen(border.isValid() ? QPen(border, 0.5) : QPen(Qt::NoPen));
     p.setBrush(bg.isValid() ? QBrush(bg) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(r, 2, 2);
-    drawAt(p, texts, Slot::Label, fg, x + 3, midY, text);
+    // The label lies on the chip's inner colour, whatever the chip's own
+    // colour blends to over the row.
+    if (!text.isEmpty()) {
+        const BillRowText st = texts.text(Slot::Label, text);
+        texts.drawOverTarget(p, Slot::Label, st, QPointF(x + 3, midY - st.size().height() / 2), fg);
+    }
     return w;
 }
 

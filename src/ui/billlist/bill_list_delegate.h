@@ -88,6 +88,12 @@ public:
     // that is not an image) the text is drawn.
     void draw(QPainter &p, Slot slot, const BillRowText &st, const QPointF &topLeft, const QColor &pen,
         const QColor &background);
+    // The same where the colour under the text is known only from the
+    // target: the one the target shows under the middle of the text box.
+    // The kept pixels are copied only where the target shows that colour
+    // under all of them (a label on a chip), else the text is drawn.
+    void drawOverTarget(
+        QPainter &p, Slot slot, const BillRowText &st, const QPointF &topLeft, const QColor &pen);
     // `outside` over `rect`, and `fill` over it from `top` down with round
     // `radii`. Rasterising the corners on every row cost as much as the
     // rest of a header: where a copy equals a paint, the surface comes from
@@ -169,6 +175,8 @@ private:
         QPoint offset; // of its top left from the place's whole device pixel
     };
     void clearInk();
+    void drawText(QPainter &p, Slot slot, const BillRowText &st, const QPointF &topLeft, const QColor &pen,
+        const QColor &background, bool checkUnder);
     QHash<InkKey, Ink>::const_iterator storeInk(InkKey key, QImage image, QPoint offset);
     // The glyphs drawn from glyph images: false where their pixels could
     // differ from the painted ones (nothing is drawn then).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Past these the kept glyphs start again: a list shows a few hundred
@@ -17,6 +18,25 @@ constexpr qsizetype kMaxTiles = 8192;
 // glyph that still reaches the edge is not kept.
 constexpr int kPad = 3;
 constexpr int kMaxSide = 256;
+// Pen and background pairs, scales, formats: a list shows a few dozen.
+constexpr qsizetype kMaxLooks = 1024;
+} // namespace
+
+namespace {
+// Copies the pixels of `img` that are not empty (premultiplied: not 0) to
+// `to`, a 32-bit image's pixel with `stride` bytes a line.
+void copyOpaque(const QImage &img, uchar *to, qsizetype stride)
+{
+    const uchar *from = img.constBits();
+    const qsizetype fromStride = img.bytesPerLine();
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(from + y * fromStride);
+        auto *dst = reinterpret_cast<QRgb *>(to + y * stride);
+        for (int x = 0; x < w; ++x)
+            dst[x] = src[x] ? src[x] : dst[x];
+    }
+}
 } // namespace
 
 int GlyphTileCache::fontId(const QRawFont &font)
@@ -31,7 +51,25 @@ int GlyphTileCache::fontId(const QRawFont &font)
 void GlyphTileCache::clear()
 {
     _tiles.clear();
+    _singles.clear();
     _bytes = 0;
+}
+
+int GlyphTileCache::lookId(const Look &look)
+{
+    for (qsizetype i = 0; i < _looks.size(); ++i) {
+        const Look &l = _looks[i];
+        if (l.pen == look.pen && l.background == look.background && l.scale == look.scale
+            && l.format == look.format && l.hints == look.hints)
+            return int(i);
+    }
+    // Numbers are never given again while tiles made under them are kept.
+    if (_looks.size() >= kMaxLooks) {
+        clear();
+        _looks.clear();
+    }
+    _looks.push_back(look);
+    return int(_looks.size() - 1);
 }
 
 GlyphTileCache::Tile GlyphTileCache::render(const Key &key)
@@ -141,21 +179,43 @@ const GlyphTileCache::Tile &GlyphTileCache::tile(const Key &key)
     if (auto it = _tiles.constFind(key); it != _tiles.constEnd())
         return *it;
     Tile t = render(key);
-    if (_bytes + t.image.sizeInBytes() > kMaxTileBytes || _tiles.size() >= kMaxTiles)
+    if (_bytes + t.image.sizeInBytes() > kMaxTileBytes || _tiles.size() + _singles.size() >= kMaxTiles)
         clear();
     _bytes += t.image.sizeInBytes();
     return *_tiles.insert(key, std::move(t));
 }
 
-bool GlyphTileCache::compose(
-    const std::vector<Placed> &glyphs, const Look &look, QImage &out, QPoint &topLeft)
+GlyphTileCache::Tile GlyphTileCache::single(const Placed &g, int look, const Key &key)
 {
+    // Glyph indexes of the font formats fit in 16 bits; a list's fonts and
+    // looks in far fewer than those given them here.
+    if (g.font < 0 || g.font >= 256 || g.glyph > 0xffff || look >= kMaxLooks)
+        return tile(key);
+    const quint64 packed = quint64(look) << 36 | quint64(g.font) << 28 | quint64(g.glyph) << 12
+        | quint64(key.fx) << 6 | quint64(key.fy);
+    if (auto it = _singles.constFind(packed); it != _singles.constEnd())
+        return *it;
+    Tile t = render(key);
+    if (_bytes + t.image.sizeInBytes() > kMaxTileBytes || _tiles.size() + _singles.size() >= kMaxTiles)
+        clear();
+    _bytes += t.image.sizeInBytes();
+    _singles.insert(packed, t);
+    return t;
+}
+
+bool GlyphTileCache::compose(const std::vector<Placed> &glyphs, const Look &look, QImage &out,
+    QPoint &topLeft, QImage *onto, const std::function<bool(const QRect &)> &canWrite, bool *written)
+{
+    if (written)
+        *written = false;
     struct At {
         QImage image;
         QPoint pos;
     };
     QVarLengthArray<At, 64> placed;
     QRect box;
+    bool apart = true;
+    int right = std::numeric_limits<int>::min();
     auto keyOf = [&](const Placed &g) {
         const int wx = g.x64 >> 6, wy = g.y64 >> 6;
         return Key { g.font, g.glyph, g.x64 - wx * 64, g.y64 - wy * 64, look.pen, look.background, look.scale,
@@ -165,15 +225,18 @@ bool GlyphTileCache::compose(
     // then drawn together, in their order.
     struct Single {
         QRect rect; // on the device; empty: no mark
+        Tile tile;
     };
     QVarLengthArray<Single, 64> singles;
+    const int lookNumber = lookId(look);
     for (const Placed &g : glyphs) {
-        const Tile &t = tile(keyOf(g));
+        Tile t = single(g, lookNumber, keyOf(g));
         if (!t.usable)
             return false;
-        singles.push_back({ t.image.isNull()
-                ? QRect()
-                : QRect(QPoint((g.x64 >> 6) + t.offset.x(), (g.y64 >> 6) + t.offset.y()), t.image.size()) });
+        const QRect rect = t.image.isNull()
+            ? QRect()
+            : QRect(QPoint((g.x64 >> 6) + t.offset.x(), (g.y64 >> 6) + t.offset.y()), t.image.size());
+        singles.push_back({ rect, std::move(t) });
     }
     const int n = int(glyphs.size());
     for (int i = 0; i < n;) {
@@ -202,11 +265,14 @@ bool GlyphTileCache::compose(
                 return false;
             key.more.push_back(quint64(g.glyph) << 32 | quint64(quint16(dx)) << 16 | quint16(dy));
         }
-        const Tile &t = key.more.isEmpty() ? tile(keyOf(first)) : tile(key);
+        const Tile &t = key.more.isEmpty() ? singles[i].tile : tile(key);
         if (!t.usable)
             return false;
         if (!t.image.isNull()) {
             const QPoint pos((first.x64 >> 6) + t.offset.x(), (first.y64 >> 6) + t.offset.y());
+            // Each image to the right of all before it: none share a pixel.
+            apart = apart && pos.x() > right;
+            right = std::max(right, pos.x() + t.image.width() - 1);
             box |= QRect(pos, t.image.size());
             placed.push_back({ t.image, pos });
         }
@@ -216,6 +282,16 @@ bool GlyphTileCache::compose(
     topLeft = box.topLeft();
     if (box.isEmpty())
         return true;
+    if (onto && apart && canWrite && canWrite(box)) {
+        // Straight into the target: each glyph's pixels where it has them.
+        uchar *bits = const_cast<uchar *>(onto->constBits());
+        const qsizetype stride = onto->bytesPerLine();
+        for (const At &a : placed)
+            copyOpaque(a.image, bits + a.pos.y() * stride + a.pos.x() * 4, stride);
+        if (written)
+            *written = true;
+        return true;
+    }
     if (_composed.width() < box.width() || _composed.height() < box.height())
         _composed = QImage(box.size().expandedTo(_composed.size()), QImage::Format_ARGB32_Premultiplied);
     uchar *bits = _composed.bits();

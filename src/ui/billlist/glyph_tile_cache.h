@@ -8,6 +8,7 @@
 #include <QRawFont>
 #include <QRgb>
 
+#include <functional>
 #include <vector>
 
 // The pixels of single glyphs blended on one opaque background, kept per
@@ -48,10 +49,17 @@ public:
     // glyph cannot be kept (too large) or glyphs not kept together share a
     // pixel; an empty image when they leave no mark. The image is a view
     // into the cache's scratch space, valid until the next call.
-    bool compose(const std::vector<Placed> &glyphs, const Look &look, QImage &out, QPoint &topLeft);
+    //
+    // With `onto`, the 32-bit image the painter paints on, the glyphs are
+    // written straight into it instead where no two of them come near each
+    // other and `canWrite` allows the device box they cover (nothing clips
+    // it); `written` says so, and `out` stays empty then.
+    bool compose(const std::vector<Placed> &glyphs, const Look &look, QImage &out, QPoint &topLeft,
+        QImage *onto = nullptr, const std::function<bool(const QRect &)> &canWrite = {},
+        bool *written = nullptr);
 
     void clear();
-    int tileCount() const { return int(_tiles.size()); }
+    int tileCount() const { return int(_tiles.size() + _singles.size()); }
     // How many glyph images were made, ever.
     int tileRenderCount() const { return _renders; }
 
@@ -80,9 +88,16 @@ private:
     };
     const Tile &tile(const Key &key);
     Tile render(const Key &key);
+    // A glyph by itself: most glyphs are, and a lookup of one number costs
+    // a fraction of one of the whole key. The looks a cache has seen get
+    // small numbers for it; `look` is one of them.
+    Tile single(const Placed &g, int look, const Key &key);
+    int lookId(const Look &look);
 
     QList<QRawFont> _fonts;
     QHash<Key, Tile> _tiles;
+    QHash<quint64, Tile> _singles;
+    QList<Look> _looks;
     qsizetype _bytes = 0;
     QImage _scratch;
     QImage _probe;

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -663,6 +664,17 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
             b.fromact = QStringLiteral("招商银行");
             b.targetact = QStringLiteral("支付宝");
         }
+        // Chips: a flag beside the remark, tags of their own colour or the
+        // theme's, the flag among the tags.
+        if (i % 5 == 1)
+            b.setFlag(BillExtra::FlagNotCount);
+        if (i % 4 == 2) {
+            Tag own, plain;
+            own.name = QStringLiteral("出差 trip");
+            own.color = QStringLiteral("FF2E98FF");
+            plain.name = QStringLiteral("家庭");
+            b.tagList = { own, plain };
+        }
         bills << b;
     }
     auto m = std::make_unique<BillListModel>(std::make_unique<RangeBillListDay>(false));
@@ -677,11 +689,14 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
             rows.push_back(m->rowData(r));
             rows.back().titleDimmed = true;
         }
+        // The outlined chip of a book's name.
+        rows.push_back(m->rowData(2));
+        rows.back().bookName = QStringLiteral("家庭账本 Home");
     };
     takeRows();
     // Every row painted on `target`, twice from the top at two heights, so
     // the second pass copies and texts fall on other fractions of a pixel.
-    auto paint = [&](BillRowTextCache &texts, int width, QImage::Format format, qreal dpr) {
+    auto paint = [&](BillRowTextCache &texts, int width, QImage::Format format, qreal dpr, bool clipped) {
         const BillRowStyle style = billRowStyle(currentTheme());
         int height = 0;
         for (const BillRowData &row : rows)
@@ -691,6 +706,9 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
         img.fill(Qt::magenta);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
+        // A clip through texts and surfaces: what lies past it stays.
+        if (clipped)
+            p.setClipRect(QRectF(0, 0, width * 0.55, 2 * height + 1));
         for (const int top : { 0, height + 1 }) {
             int y = top;
             for (const BillRowData &row : rows) {
@@ -707,9 +725,12 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
         int width;
         QImage::Format format;
         qreal dpr;
+        bool clipped = false;
     };
     const std::vector<Case> cases {
         { kThemeIdLight, 360, QImage::Format_ARGB32_Premultiplied, 1 },
+        { kThemeIdLight, 360, QImage::Format_ARGB32_Premultiplied, 1, true },
+        { kThemeIdDark, 360, QImage::Format_RGB32, 2, true },
         { kThemeIdLight, 150, QImage::Format_ARGB32_Premultiplied, 1 },
         { kThemeIdDark, 150, QImage::Format_RGB32, 1 },
         { kThemeIdDark, 360, QImage::Format_RGB32, 2 },
@@ -721,12 +742,12 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
         const int copies = kept.inkCopyCount();
         const int surfaces = kept.surfaceCopyCount();
         const int glyphCopies = kept.glyphCopyCount();
-        const QImage copied = paint(kept, c.width, c.format, c.dpr);
+        const QImage copied = paint(kept, c.width, c.format, c.dpr, c.clipped);
         BillRowTextCache painted;
         painted.setPixelCopies(false);
-        const QImage reference = paint(painted, c.width, c.format, c.dpr);
-        const std::string what
-            = c.theme.toStdString() + " " + std::to_string(c.width) + " at " + std::to_string(c.dpr);
+        const QImage reference = paint(painted, c.width, c.format, c.dpr, c.clipped);
+        const std::string what = c.theme.toStdString() + " " + std::to_string(c.width) + " at "
+            + std::to_string(c.dpr) + (c.clipped ? " clipped" : "");
         EXPECT_EQ(copied, reference) << what;
         if (c.dpr == std::round(c.dpr)) {
             EXPECT_GT(kept.inkCopyCount(), copies) << what << ": no text came from kept pixels";
@@ -737,13 +758,79 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
     }
     // A change of language and of the rows themselves.
     ThemeState::instance().setThemeId(kThemeIdLight);
-    paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1);
+    paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1, false);
     S::load(AppLocale::of("zh", QStringLiteral("CN")));
     bills[1].remark = QStringLiteral("改过的备注");
     bills[2].money = 77.7;
     takeRows();
     BillRowTextCache painted;
     painted.setPixelCopies(false);
-    EXPECT_EQ(paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1),
-        paint(painted, 360, QImage::Format_ARGB32_Premultiplied, 1));
+    EXPECT_EQ(paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1, false),
+        paint(painted, 360, QImage::Format_ARGB32_Premultiplied, 1, false));
+}
+
+// A label whose background is known only from the target (a chip's inner
+// colour over the row) comes out as painted whatever lies under it: kept
+// pixels where the target shows one colour under the whole text, the
+// painter elsewhere. Each case draws three times, as a first, second and
+// kept draw do.
+TEST(BillListDelegateTest, LabelsOnTheTargetsOwnColourLookExactlyLikePaintedOnes)
+{
+    ThemeState::instance().setThemeId(kThemeIdLight);
+    const BillRowStyle style = billRowStyle(currentTheme());
+    const std::array<TextStyle, BillRowTextCache::SlotCount> styles { style.groupTitle, style.groupTotal,
+        style.title, style.subtitle, style.money, style.label, style.caption, style.number,
+        style.largeTitle };
+    const QColor chip(0xe8, 0xf0, 0xfe), pen(0x2e, 0x98, 0xff);
+    struct Case {
+        const char *what;
+        std::function<void(QImage &)> under;
+        bool copied;
+    };
+    const std::vector<Case> cases {
+        { "one colour", [&](QImage &img) { img.fill(chip); }, true },
+        { "a line through the text",
+            [&](QImage &img) {
+                img.fill(chip);
+                QPainter(&img).fillRect(QRect(0, 20, img.width(), 1), Qt::darkGray);
+            },
+            false },
+        { "one pixel off",
+            [&](QImage &img) {
+                img.fill(chip);
+                img.setPixelColor(24, 16, chip.darker(101));
+            },
+            false },
+        { "two colours",
+            [&](QImage &img) {
+                img.fill(chip);
+                QPainter(&img).fillRect(QRect(30, 0, img.width(), img.height()), Qt::white);
+            },
+            false },
+        { "translucent", [&](QImage &img) { img.fill(QColor(232, 240, 254, 128)); }, false },
+    };
+    for (const Case &c : cases) {
+        BillRowTextCache kept;
+        kept.setStyles(styles);
+        BillRowTextCache painted;
+        painted.setStyles(styles);
+        painted.setPixelCopies(false);
+        const QString label = QStringLiteral("出差 Wa fj");
+        int copies = 0;
+        for (int draw = 0; draw < 3; ++draw) {
+            auto paint = [&](BillRowTextCache &texts) {
+                QImage img(80, 40, QImage::Format_ARGB32_Premultiplied);
+                c.under(img);
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing);
+                const BillRowText st = texts.text(BillRowTextCache::Label, label);
+                texts.drawOverTarget(p, BillRowTextCache::Label, st, QPointF(10.3, 12.6), pen);
+                return img;
+            };
+            const int before = kept.glyphCopyCount() + kept.inkCopyCount();
+            EXPECT_EQ(paint(kept), paint(painted)) << c.what << ", draw " << draw;
+            copies += kept.glyphCopyCount() + kept.inkCopyCount() - before;
+        }
+        EXPECT_EQ(copies, c.copied ? 3 : 0) << c.what;
+    }
 }

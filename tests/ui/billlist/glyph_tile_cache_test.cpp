@@ -26,12 +26,14 @@ QList<QGlyphRun> runsOf(const QString &text, const QFont &font)
 struct Drawn {
     QImage image;
     bool composed = false;
+    bool written = false; // straight into the target
 };
 
 // `text` drawn at `origin` (device pixels) on `background`: painted by the
-// painter, and put together by `cache` on the same background.
+// painter, and put together by `cache` on the same background, as an image
+// or (`onto`) written straight into the target.
 std::pair<QImage, Drawn> both(GlyphTileCache &cache, const QString &text, const QFont &font, QPointF origin,
-    const GlyphTileCache::Look &look)
+    const GlyphTileCache::Look &look, bool onto = false)
 {
     const QSize size = QSize(260, 48) * look.scale;
     QImage painted(size, look.format);
@@ -60,7 +62,11 @@ std::pair<QImage, Drawn> both(GlyphTileCache &cache, const QString &text, const 
     drawn.image.fill(look.background);
     QImage img;
     QPoint at;
-    drawn.composed = cache.compose(glyphs, look, img, at);
+    bool written = false;
+    drawn.composed = onto ? cache.compose(
+                         glyphs, look, img, at, &drawn.image, [](const QRect &) { return true; }, &written)
+                          : cache.compose(glyphs, look, img, at);
+    drawn.written = written;
     if (drawn.composed && !img.isNull()) {
         QPainter p(&drawn.image);
         p.drawImage(at, img);
@@ -102,14 +108,18 @@ TEST(GlyphTileCacheTest, GlyphsFromKeptImagesEqualPaintedOnesThroughEveryChangeO
         { "no antialiasing", { 10.3, 30.6 }, L { dark, light, 1, QImage::Format_ARGB32_Premultiplied, {} } },
     };
     GlyphTileCache cache;
+    int written = 0;
     for (const QString &text : { QStringLiteral("-1,234.50"), QStringLiteral("餐饮 Salary 12月3日") }) {
         for (const Case &c : cases) {
-            const auto [painted, drawn] = both(cache, text, font, c.origin, c.look);
+            const bool onto = c.look.format == QImage::Format_RGB32;
+            const auto [painted, drawn] = both(cache, text, font, c.origin, c.look, onto);
             const std::string what = c.what + std::string(" '") + text.toStdString() + "'";
             ASSERT_TRUE(drawn.composed) << what;
             EXPECT_EQ(drawn.image, painted) << what;
+            written += drawn.written ? 1 : 0;
         }
     }
+    EXPECT_GT(written, 0) << "no glyphs were written straight into the target";
     EXPECT_GT(cache.tileCount(), 0);
 }
 
@@ -127,9 +137,11 @@ TEST(GlyphTileCacheTest, GlyphsSharingPixelsComeOutAsPaintedOrAreLeftToThePainte
         QPainter::Antialiasing | QPainter::TextAntialiasing };
     for (const QString &text :
         { QStringLiteral("e\u0301\u0302\u0303"), QStringLiteral("lunch fj Wa ffi"), QStringLiteral("   ") }) {
-        const auto [painted, drawn] = both(cache, text, font, { 10.4, 30.2 }, look);
-        ASSERT_TRUE(drawn.composed) << text.toStdString();
-        EXPECT_EQ(drawn.image, painted) << text.toStdString();
+        for (const bool onto : { false, true }) {
+            const auto [painted, drawn] = both(cache, text, font, { 10.4, 30.2 }, look, onto);
+            ASSERT_TRUE(drawn.composed) << text.toStdString();
+            EXPECT_EQ(drawn.image, painted) << text.toStdString() << (onto ? " written" : "");
+        }
     }
     const QList<QGlyphRun> runs = runsOf(QStringLiteral("W"), font);
     ASSERT_FALSE(runs.isEmpty());
@@ -140,4 +152,25 @@ TEST(GlyphTileCacheTest, GlyphsSharingPixelsComeOutAsPaintedOrAreLeftToThePainte
     QImage img;
     QPoint at;
     EXPECT_FALSE(cache.compose(apart, look, img, at));
+    QImage target(200, 60, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    const QImage before = target;
+    EXPECT_FALSE(cache.compose(apart, look, img, at, &target, [](const QRect &) { return true; }));
+    EXPECT_EQ(target, before);
+}
+
+// Past the looks a cache keeps apart it starts again: a pen seen after
+// that never gets the glyphs kept for another one.
+TEST(GlyphTileCacheTest, ManyPensEachGetTheirOwnGlyphs)
+{
+    QFont font;
+    font.setPixelSize(12);
+    GlyphTileCache cache;
+    for (int i = 0; i < 1100; ++i) {
+        const GlyphTileCache::Look look { qRgb(i % 256, (i / 256) * 40, 90), 0xffffffff, 1,
+            QImage::Format_ARGB32_Premultiplied, QPainter::Antialiasing | QPainter::TextAntialiasing };
+        const auto [painted, drawn] = both(cache, QStringLiteral("W"), font, { 10.4, 30.2 }, look);
+        ASSERT_TRUE(drawn.composed) << i;
+        ASSERT_EQ(drawn.image, painted) << "pen " << i;
+    }
 }

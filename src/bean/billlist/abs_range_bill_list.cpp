@@ -238,11 +238,16 @@ void recordBillStats(PartRecorder &s, const Bill &bill, const BillFigures &it, q
     s.add(TotalFlagNotCount, it.totalFlagNotCount);
 }
 
-void applyParts(StatSet &set, const SumPart *parts, size_t count, qint64 imageCount)
+// A bill's parts go to its group's set and to the list's in one pass.
+void applyParts(StatSet &group, StatSet &list, const SumPart *parts, size_t count, qint64 imageCount)
 {
-    for (size_t i = 0; i < count; ++i)
-        (set.*kAdders[parts[i].adder])(parts[i].value);
-    set.addImageCount(imageCount);
+    for (size_t i = 0; i < count; ++i) {
+        const AdderFn add = kAdders[parts[i].adder];
+        (group.*add)(parts[i].value);
+        (list.*add)(parts[i].value);
+    }
+    group.addImageCount(imageCount);
+    list.addImageCount(imageCount);
 }
 
 } // namespace
@@ -616,8 +621,7 @@ void BillListCore::setup()
         }
 
         const SumPart *parts = _parts.data() + v.firstPart;
-        applyParts(group->statSet, parts, v.partCount, v.imageCount);
-        applyParts(_statSet, parts, v.partCount, v.imageCount);
+        applyParts(group->statSet, _statSet, parts, v.partCount, v.imageCount);
         if (v.categoryKind != 0)
             onAddCategoryStat(v, bill);
         if (v.type >= 0 && v.type < int(kCountedTypes))

@@ -670,9 +670,8 @@ struct EditCase {
     std::function<void(Bill &)> edit;
 };
 
-// The list keeps each bill's figures between rebuilds: a bill changed in
-// any field they are made from must be worked out again, however the
-// change reaches the list.
+// A bill changed in any field its figures are made from gives new figures
+// on the next rebuild, however the change reaches the list.
 TEST_F(AbsRangeBillListTest, EditedBillsGiveNewFiguresOnTheNextRebuild)
 {
     const Category food = makeCategory(11, "Food"), rent = makeCategory(12, "Rent"),

@@ -238,11 +238,16 @@ void recordBillStats(PartRecorder &s, const Bill &bill, const BillFigures &it, q
     s.add(TotalFlagNotCount, it.totalFlagNotCount);
 }
 
-void applyParts(StatSet &set, const SumPart *parts, size_t count, qint64 imageCount)
+// A bill's parts go to its group's set and to the list's in one pass.
+void applyParts(StatSet &group, StatSet &list, const SumPart *parts, size_t count, qint64 imageCount)
 {
-    for (size_t i = 0; i < count; ++i)
-        (set.*kAdders[parts[i].adder])(parts[i].value);
-    set.addImageCount(imageCount);
+    for (size_t i = 0; i < count; ++i) {
+        const AdderFn add = kAdders[parts[i].adder];
+        (group.*add)(parts[i].value);
+        (list.*add)(parts[i].value);
+    }
+    group.addImageCount(imageCount);
+    list.addImageCount(imageCount);
 }
 
 } // namespace
@@ -256,7 +261,7 @@ BillListCore::BillListCore(std::optional<Asset> asset, std::optional<QString> cu
 
 BillListCore::~BillListCore() = default;
 
-Bill *BillListCore::OwnedBills::add(Bill bill)
+std::vector<Bill> &BillListCore::OwnedBills::room()
 {
     if (_used == 0 || _chunks[_used - 1].size() == kChunk) {
         if (_used == _chunks.size()) {
@@ -265,9 +270,17 @@ Bill *BillListCore::OwnedBills::add(Bill bill)
         }
         ++_used;
     }
-    std::vector<Bill> &chunk = _chunks[_used - 1];
-    chunk.push_back(std::move(bill));
-    return &chunk.back();
+    return _chunks[_used - 1];
+}
+
+Bill *BillListCore::OwnedBills::add()
+{
+    return &room().emplace_back();
+}
+
+Bill *BillListCore::OwnedBills::add(const Bill &bill)
+{
+    return &room().emplace_back(bill);
 }
 
 void BillListCore::OwnedBills::clear()
@@ -333,6 +346,7 @@ void BillListCore::reset()
     _groups.clear();
     _packs.clear();
     _categoryStats.clear();
+    _lastCategory = nullptr;
     _dayPositions.clear();
     _tagStats.clear();
     _typeCounts.clear();
@@ -412,6 +426,18 @@ bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 ac
         if (_loadTagStat)
             _tagItems[v.index] = it;
     };
+    // Spending, income and reimbursement records without another currency,
+    // refunds, fee or flags are most bills: their few parts are written down
+    // without the split.
+    const auto plain = [](const Bill &bill) {
+        if (bill.type != Bill::Spend && bill.type != Bill::Income && bill.type != Bill::BaoxiaoRecord)
+            return false;
+        const BillExtra *e = bill.extra ? &*bill.extra : nullptr;
+        return !e
+            || (!e->curr && (!e->rfds || e->rfds->isEmpty()) && e->transfee == 0
+                && (e->flag & (BillExtra::FlagNotCount | BillExtra::FlagNotBudget)) == 0);
+    };
+    BillFigures item;
     for (qsizetype i = 0; i < n; ++i) {
         const Bill &bill = bills[i];
         BillView &v = _views[size_t(i)];
@@ -427,17 +453,31 @@ bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 ac
         v.packAmount = bill.type == Bill::BaoxiaoRecord ? bill.getMoneyInBase() : 0;
         if (i > 0 && sorted && before(keyOf(v), keyOf(_views[size_t(i - 1)]), _sortByTimeDesc))
             sorted = false;
-        if (BillFiguresCache::worthKeeping(bill)) {
-            const BillFigures &it = _figures.of(bill);
-            v.figures = _figures.lastHandle();
-            share(v, bill, it);
-        } else {
-            // Cheaper to work out again than to find.
-            BillFigures item;
-            BillStatItem::split(item, bill, false, statCurrency);
-            v.figures = -1;
-            share(v, bill, item);
+        if (!_loadTagStat && plain(bill)) {
+            // What the split and recordBillStats give such a bill.
+            const double a = bill.money;
+            v.firstPart = std::uint32_t(_parts.size());
+            if (bill.type == Bill::BaoxiaoRecord) {
+                v.categoryAmount = 0;
+                recorder.add(EDBaoxiao, 0 + a);
+                if (bill.assetid == accountId)
+                    recorder.add(BaoxiaoIn, 0 + a);
+                v.categoryKind = 0;
+            } else {
+                const bool spend = bill.type == Bill::Spend;
+                v.categoryAmount = spend ? 0 + a : a > 0 ? a : 0;
+                recorder.addIfPositive(spend ? PureSpend : PureIncome, v.categoryAmount);
+                if (bill.assetid == accountId)
+                    recorder.add(spend ? SpendOut : IncomeIn, a);
+                v.categoryKind = bill.category && v.categoryAmount > 0 ? (spend ? 1 : 2) : 0;
+            }
+            v.partCount = std::uint8_t(_parts.size() - v.firstPart);
+            v.imageCount = bill.images ? bill.images->size() : 0;
+            continue;
         }
+        item = BillFigures();
+        BillStatItem::split(item, bill, false, statCurrency);
+        share(v, bill, item);
     }
     return sorted;
 }
@@ -481,7 +521,6 @@ void BillListCore::setup()
 {
     reset();
     if (_bills.isEmpty()) {
-        _figures.clear();
         _views.clear();
         _parts.clear();
         _tagItems.clear();
@@ -489,7 +528,6 @@ void BillListCore::setup()
     }
     const qint64 accountId = asset ? asset->assetId : -1;
     const std::optional<QString> statCurrency = currency ? *currency : recordBaseCurrency();
-    _figures.begin(statCurrency, _bills.size());
     if (!collect(statCurrency, accountId))
         reorder();
     const Bill *bills = _bills.constData();
@@ -551,7 +589,7 @@ void BillListCore::setup()
         if (open) {
             if (v.type == Bill::BaoxiaoRecord) {
                 if (!pack || v.packId != pack->packId || v.assetid != pack->assetid) {
-                    pack = _packs.add(Bill());
+                    pack = _packs.add();
                     pack->type = Bill::BaoxiaoPack;
                     pack->packId = bill.packId;
                     pack->userid = bill.userid;
@@ -561,7 +599,7 @@ void BillListCore::setup()
                     pack->status = Bill::StatusSynced;
                     _items.push_back({ nullptr, pack });
                 }
-                pack->addPackBill(bill, _figures.packSum(v.figures, pack->money, v.packAmount));
+                pack->addPackBill(bill, Decimal::add(pack->money, v.packAmount));
                 lastFolded = true;
             } else {
                 lastRow = _items.size();
@@ -583,8 +621,7 @@ void BillListCore::setup()
         }
 
         const SumPart *parts = _parts.data() + v.firstPart;
-        applyParts(group->statSet, parts, v.partCount, v.imageCount);
-        applyParts(_statSet, parts, v.partCount, v.imageCount);
+        applyParts(group->statSet, _statSet, parts, v.partCount, v.imageCount);
         if (v.categoryKind != 0)
             onAddCategoryStat(v, bill);
         if (v.type >= 0 && v.type < int(kCountedTypes))
@@ -598,7 +635,6 @@ void BillListCore::setup()
     }
     if (group)
         markLastRow();
-    _figures.end();
     for (size_t type = 0; type < kCountedTypes; ++type)
         if (typeCounts[type] > 0)
             _typeCounts[int(type)] += typeCounts[type];
@@ -606,9 +642,16 @@ void BillListCore::setup()
 
 void BillListCore::onAddCategoryStat(const BillView &v, const Bill &bill)
 {
-    auto &inner
-        = _categoryStats.getOrInsert(v.categoryType, [] { return OrderedMap<qint64, CategoryStat>(); });
-    CategoryStat &stat = inner.getOrInsert(v.cateid, [&] { return CategoryStat(bill.category); });
+    // Bills in a row mostly share a category. An entry stays where it is
+    // until the next one is added, which only a miss here does.
+    if (!_lastCategory || v.cateid != _lastCategoryId || v.categoryType != _lastCategoryType) {
+        auto &inner
+            = _categoryStats.getOrInsert(v.categoryType, [] { return OrderedMap<qint64, CategoryStat>(); });
+        _lastCategory = &inner.getOrInsert(v.cateid, [&] { return CategoryStat(bill.category); });
+        _lastCategoryId = v.cateid;
+        _lastCategoryType = v.categoryType;
+    }
+    CategoryStat &stat = *_lastCategory;
     if (v.categoryKind == 1)
         stat.statSet.addPureSpend(v.categoryAmount);
     else if (v.categoryKind == 2)

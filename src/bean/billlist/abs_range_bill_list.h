@@ -3,7 +3,7 @@
 #include "bean/asset.h"
 #include "bean/billlist/abs_bill_group.h"
 #include "bean/billlist/base_stat.h"
-#include "bean/billlist/bill_figures_cache.h"
+#include "bean/billlist/bill_stat_item.h"
 #include "bean/billlist/ordered_map.h"
 #include "bean/billlist/stat_set.h"
 #include "common/records/bill.h"
@@ -29,9 +29,8 @@ struct BillListRow {
 
 // Sorts bills, cuts them into groups, folds reimbursement records into
 // packs and sums every total in one pass. Everything except the bills, the
-// sort order, the collapse states and each bill's own figures is rebuilt
-// from scratch after every change. Row pointers stay valid until the next
-// change of the list.
+// sort order and the collapse states is rebuilt from scratch after every
+// change. Row pointers stay valid until the next change of the list.
 class BillListCore {
 public:
     BillListCore(std::optional<Asset> asset, std::optional<QString> currency, bool loadTagStat);
@@ -104,7 +103,6 @@ public:
         qint64 imageCount;
         std::uint32_t index; // of the bill in bills()
         std::uint32_t firstPart; // of its sums' parts
-        std::int32_t figures; // handle of its kept figures, or -1
         int type;
         int categoryType; // of its category, -1 without
         std::uint8_t partCount;
@@ -131,11 +129,13 @@ private:
     // stay put while more are added; their storage serves the next rebuild.
     class OwnedBills {
     public:
-        Bill *add(Bill bill);
+        Bill *add(); // a new bill
+        Bill *add(const Bill &bill); // a copy
         void clear();
 
     private:
         static constexpr size_t kChunk = 64;
+        std::vector<Bill> &room(); // a chunk with room for one more
         std::vector<std::vector<Bill>> _chunks;
         size_t _used = 0; // chunks holding bills
     };
@@ -157,6 +157,9 @@ private:
     StatSet _statSet;
     OrderedMap<QString, bool> _collapseStates;
     OrderedMap<int, OrderedMap<qint64, CategoryStat>> _categoryStats;
+    CategoryStat *_lastCategory = nullptr; // the entry the last bill went to
+    qint64 _lastCategoryId = -1;
+    int _lastCategoryType = -1;
     OrderedMap<int, OrderedMap<QString, TagStat>> _tagStats;
     QHash<QString, int> _dayPositions;
     QMap<int, int> _typeCounts;
@@ -164,7 +167,6 @@ private:
     std::vector<BillView> _views;
     std::vector<SumPart> _parts;
     std::vector<BillFigures> _tagItems; // each view's item, when tags are counted
-    BillFiguresCache _figures;
     bool _sortByTimeDesc = true;
     bool _loadTagStat;
 };

@@ -19,27 +19,43 @@ constexpr size_t kKnownSpans = 4096;
 
 } // namespace
 
+LocalSpanCache::Known &LocalSpanCache::knownOf(Unit unit)
+{
+    // Lists are built on the UI thread and on the database thread: each
+    // keeps its own, so neither waits for the other.
+    thread_local Known known[2];
+    return known[unit == Unit::day ? 0 : 1];
+}
+
+LocalSpanCache::LocalSpanCache(Unit unit)
+    : _unit(unit)
+    , _known(knownOf(unit))
+{
+    startWalk();
+}
+
 bool LocalSpanCache::recall(qint64 time)
 {
-    if (_known.empty())
+    const std::vector<Span> &known = _known.spans;
+    if (known.empty())
         return false;
     const auto holds = [time](const Span &s) { return time >= s.start && time < s.end; };
     // A walk meets the spans one after the other, in either direction.
-    size_t i = _lastKnown < _known.size() ? _lastKnown : 0;
-    if (!holds(_known[i])) {
-        if (i + 1 < _known.size() && holds(_known[i + 1]))
+    size_t i = _lastKnown < known.size() ? _lastKnown : 0;
+    if (!holds(known[i])) {
+        if (i + 1 < known.size() && holds(known[i + 1]))
             ++i;
-        else if (i > 0 && holds(_known[i - 1]))
+        else if (i > 0 && holds(known[i - 1]))
             --i;
         else {
             const auto it = std::upper_bound(
-                _known.begin(), _known.end(), time, [](qint64 t, const Span &s) { return t < s.start; });
-            if (it == _known.begin() || !holds(*(it - 1)))
+                known.begin(), known.end(), time, [](qint64 t, const Span &s) { return t < s.start; });
+            if (it == known.begin() || !holds(*(it - 1)))
                 return false;
-            i = size_t(it - _known.begin()) - 1;
+            i = size_t(it - known.begin()) - 1;
         }
     }
-    const Span &s = _known[i];
+    const Span &s = known[i];
     _lastKnown = i;
     _start = s.start;
     _end = s.end;
@@ -50,11 +66,12 @@ bool LocalSpanCache::recall(qint64 time)
 
 void LocalSpanCache::keep()
 {
-    if (_known.size() >= kKnownSpans)
-        _known.clear();
+    std::vector<Span> &known = _known.spans;
+    if (known.size() >= kKnownSpans)
+        known.clear();
     const auto it = std::upper_bound(
-        _known.begin(), _known.end(), _start, [](qint64 t, const Span &s) { return t < s.start; });
-    _lastKnown = size_t(_known.insert(it, { _start, _end, _first, _next }) - _known.begin());
+        known.begin(), known.end(), _start, [](qint64 t, const Span &s) { return t < s.start; });
+    _lastKnown = size_t(known.insert(it, { _start, _end, _first, _next }) - known.begin());
 }
 
 bool LocalSpanCache::cover(qint64 time)
@@ -90,15 +107,8 @@ void LocalSpanCache::startWalk()
 {
     clearCurrent();
     const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (zone != _zone) {
-        _known.clear();
-        _zone = zone;
+    if (zone != _known.zone) {
+        _known.spans.clear();
+        _known.zone = zone;
     }
-}
-
-void LocalSpanCache::clear()
-{
-    clearCurrent();
-    _known.clear();
-    _zone.clear();
 }

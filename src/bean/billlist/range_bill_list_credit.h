@@ -30,7 +30,7 @@ public:
     void reset() override
     {
         AbsRangeBillList::reset();
-        _day.clear(); // the zone or the card's statement day may have changed since
+        _day.startWalk(); // the zone or the card's statement day may have changed since
     }
 
 protected:

@@ -379,6 +379,40 @@ TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
                 s.edBaoxiao = 13;
                 s.baoxiaoIn = 13;
             } },
+        { "plain expense of the account", [&] { return on(makeBill(1, Bill::Spend, 9, t), 7); },
+            [](StatSet &s) {
+                s.pureSpend = 9;
+                s.spendCount = 1;
+                s.spendOut = 9;
+            } },
+        { "expense of the account below 0", [&] { return on(makeBill(1, Bill::Spend, -5, t), 7); },
+            [](StatSet &s) { s.spendOut = -5; } },
+        { "income of the account at 0", [&] { return on(makeBill(1, Bill::Income, 0, t), 7); },
+            [](StatSet &) {} },
+        { "income of the account below 0", [&] { return on(makeBill(1, Bill::Income, -3, t), 7); },
+            [](StatSet &s) { s.incomeIn = -3; } },
+        { "expense whose extra holds only tags",
+            [&] {
+                Bill b = on(makeBill(1, Bill::Spend, 4, t), 8);
+                b.extra = BillExtra();
+                b.extra->tagIDs = QStringList { "t1" };
+                return b;
+            },
+            [](StatSet &s) {
+                s.pureSpend = 4;
+                s.spendCount = 1;
+            } },
+        { "expense of the account kept out of budgets",
+            [&] { return withFlag(on(makeBill(1, Bill::Spend, 6, t), 7), BillExtra::FlagNotBudget); },
+            [](StatSet &s) {
+                s.pureSpend = 6;
+                s.spendCount = 1;
+                s.spendOut = 6;
+                s.totalFlagNotBudget = 6;
+            } },
+        { "reimbursement record of another account below 0",
+            [&] { return on(makeBill(1, Bill::BaoxiaoRecord, -2, t), 8); },
+            [](StatSet &s) { s.edBaoxiao = -2; } },
         { "expense with images and a coupon",
             [&] {
                 Bill b = on(makeBill(1, Bill::Spend, 9, t), 8);
@@ -636,9 +670,8 @@ struct EditCase {
     std::function<void(Bill &)> edit;
 };
 
-// The list keeps each bill's figures between rebuilds: a bill changed in
-// any field they are made from must be worked out again, however the
-// change reaches the list.
+// A bill changed in any field its figures are made from gives new figures
+// on the next rebuild, however the change reaches the list.
 TEST_F(AbsRangeBillListTest, EditedBillsGiveNewFiguresOnTheNextRebuild)
 {
     const Category food = makeCategory(11, "Food"), rent = makeCategory(12, "Rent"),
@@ -745,8 +778,8 @@ TEST_F(AbsRangeBillListTest, EditedBillsGiveNewFiguresOnTheNextRebuild)
 }
 
 // A period read again from the file: the same values in boxes of their own.
-// The list's kept figures must serve (or be worked out again for) the new
-// objects exactly as a list that only ever saw them, to the cent.
+// A list rebuilt over the new objects must give exactly what a list that
+// only ever saw them gives, to the cent.
 TEST_F(AbsRangeBillListTest, AListOverReloadedBillsEqualsOneBuiltFromThem)
 {
     const qint64 day1 = at(2024, 3, 5, 9), day2 = at(2024, 3, 4, 9);
@@ -798,8 +831,8 @@ TEST_F(AbsRangeBillListTest, AListOverReloadedBillsEqualsOneBuiltFromThem)
     EXPECT_EQ(once.totalSpend(), 138.45);
     EXPECT_EQ(once.totalIncome(), 100.37);
 
-    // Read again with a bill more at the top and one gone: the kept figures
-    // are met out of the order they were kept in.
+    // Read again with a bill more at the top and one gone: the bills are met
+    // out of the order of the walk before.
     QList<Bill> shifted = read();
     shifted.removeAt(3);
     shifted.prepend(makeBill(14, Bill::Spend, 0.7, day1 + 60));

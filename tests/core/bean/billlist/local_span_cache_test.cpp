@@ -65,32 +65,43 @@ TEST(LocalSpanCacheTest, AgreesWithTheCalendarAcrossClockChanges)
     }
 }
 
-// The spans one walk finds serve the next walk only in the zone they were
-// found in.
+// The spans one walk finds serve the next walk, of the same cache or of one
+// made later on the thread, only in the zone they were found in.
 TEST(LocalSpanCacheTest, SpansKeptForTheNextWalkFollowTheZone)
 {
     LocalSpanCache cache(LocalSpanCache::Unit::day);
-    const auto walk = [&cache](const char *zoneName) {
-        cache.startWalk();
+    const auto walkOnly = [](LocalSpanCache &walker, const char *zoneName) {
         const qint64 from = QDateTime(QDate(2024, 3, 4), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
         qint64 previous = from;
         for (qint64 t = from; t < from + 4 * 86400; t += 5 * 3600) {
-            ASSERT_EQ(cache.same(t, previous), sameOnCalendar(LocalSpanCache::Unit::day, t, previous))
+            ASSERT_EQ(walker.same(t, previous), sameOnCalendar(LocalSpanCache::Unit::day, t, previous))
                 << zoneName << " at " << fromSeconds(t).toString(Qt::ISODate).toStdString();
             previous = t;
         }
     };
+    const auto walk = [&walkOnly](LocalSpanCache &walker, const char *zoneName) {
+        walker.startWalk();
+        walkOnly(walker, zoneName);
+    };
+    // A new cache starts its first walk without being told.
+    const auto walkNew = [&walkOnly](const char *zoneName) {
+        LocalSpanCache fresh(LocalSpanCache::Unit::day);
+        walkOnly(fresh, zoneName);
+    };
     {
         ScopedTimeZone berlin(kBerlinTz);
-        walk("Berlin");
-        walk("Berlin again");
+        walk(cache, "Berlin");
+        walk(cache, "Berlin again");
+        walkNew("Berlin, a new cache");
     }
     {
         ScopedTimeZone auckland(kAucklandTz);
-        walk("Auckland");
+        walkNew("Auckland, a new cache");
+        walk(cache, "Auckland");
     }
     ScopedTimeZone berlin(kBerlinTz);
-    walk("Berlin after Auckland");
+    walk(cache, "Berlin after Auckland");
+    walkNew("Berlin after Auckland, a new cache");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -426,15 +427,17 @@ bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 ac
         if (_loadTagStat)
             _tagItems[v.index] = it;
     };
-    // Spending, income and reimbursement records without another currency,
-    // refunds, fee or flags are most bills: their few parts are written down
-    // without the split.
+    // Spending, income, reimbursement records and transfers without another
+    // currency, refunds or flags (and but for transfers without a fee) are
+    // most bills: their few parts are written down without the split.
     const auto plain = [](const Bill &bill) {
-        if (bill.type != Bill::Spend && bill.type != Bill::Income && bill.type != Bill::BaoxiaoRecord)
+        const bool transfer = bill.type == Bill::Transfer;
+        if (!transfer && bill.type != Bill::Spend && bill.type != Bill::Income
+            && bill.type != Bill::BaoxiaoRecord)
             return false;
         const BillExtra *e = bill.extra ? &*bill.extra : nullptr;
         return !e
-            || (!e->curr && (!e->rfds || e->rfds->isEmpty()) && e->transfee == 0
+            || (!e->curr && (!e->rfds || e->rfds->isEmpty()) && (transfer || e->transfee == 0)
                 && (e->flag & (BillExtra::FlagNotCount | BillExtra::FlagNotBudget)) == 0);
     };
     BillFigures item;
@@ -462,6 +465,24 @@ bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 ac
                 recorder.add(EDBaoxiao, 0 + a);
                 if (bill.assetid == accountId)
                     recorder.add(BaoxiaoIn, 0 + a);
+                v.categoryKind = 0;
+            } else if (bill.type == Bill::Transfer) {
+                const double fee = bill.extra ? bill.extra->transfee : 0;
+                const double spentFee = fee > 0 ? 0 + fee : 0;
+                const double coupon = fee < 0 ? 0 + std::fabs(fee) : 0;
+                const double moved = 0 + a;
+                if (spentFee > 0) {
+                    recorder.add(TransferFee, spentFee);
+                    if (bill.fromid == accountId)
+                        recorder.add(TransferFeeOut, spentFee);
+                }
+                recorder.add(Transfer, moved);
+                if (bill.fromid == accountId)
+                    recorder.add(TransferOut, moved);
+                else if (bill.targetid == accountId)
+                    recorder.add(TransferIn, Decimal::add(moved, coupon));
+                recorder.addIfPositive(Coupon, coupon);
+                v.categoryAmount = 0;
                 v.categoryKind = 0;
             } else {
                 const bool spend = bill.type == Bill::Spend;

@@ -280,6 +280,28 @@ TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
                 s.transferIn = 51.5;
                 s.coupon = 1.5;
             } },
+        { "transfer in without a fee", [&] { return on(makeBill(1, Bill::Transfer, 50, t), -1, 8, 7); },
+            [](StatSet &s) {
+                s.transfer = 50;
+                s.transferCount = 1;
+                s.transferIn = 50;
+            } },
+        { "transfer in with a fee paid by the other account",
+            [&] { return withFeeOrCoupon(on(makeBill(1, Bill::Transfer, 50, t), -1, 8, 7), 2); },
+            [](StatSet &s) {
+                s.transfer = 50;
+                s.transferCount = 1;
+                s.transferIn = 50;
+                s.transferFee = 2;
+                s.spendCount = 1;
+            } },
+        { "transfer between other accounts with a coupon",
+            [&] { return withFeeOrCoupon(on(makeBill(1, Bill::Transfer, 50, t), -1, 8, 9), -1.5); },
+            [](StatSet &s) {
+                s.transfer = 50;
+                s.transferCount = 1;
+                s.coupon = 1.5;
+            } },
         { "transfer in between currencies takes the received amount",
             [&] {
                 Bill b = on(makeBill(1, Bill::Transfer, 700, t), -1, 8, 7);

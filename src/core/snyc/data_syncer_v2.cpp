@@ -28,10 +28,6 @@ QCoro::Task<> pushIgnoringResult(DataSyncerV2 *syncer)
 {
     co_await syncer->startPush();
 }
-QCoro::Task<> syncAfterKeptDeletion(DataSyncerV2 *syncer)
-{
-    co_await syncer->startSyncAfterCurrent(true);
-}
 QString syncSuccessEvent()
 {
     return QStringLiteral("bill.on_sync_success");
@@ -185,15 +181,25 @@ QCoro::Task<bool> DataSyncerV2::_runPush()
     const quint64 generation = ++_generation;
     qCDebug(lcDovane, "同步: 仅推送");
     std::shared_ptr<bool> alive = _alive;
-    const PushResult pushed = co_await _push.start();
+    PushResult pushed = co_await _push.start();
     if (!*alive)
         co_return false;
-    _onSyncFinished(pushed.count, generation);
-    // A deletion the server kept back goes with a run that pulls first, now:
-    // until it does, the server and the other devices keep the bill and its
-    // move of the balances. A run's own push never starts another.
-    if (pushed.deletionKept)
-        fireAndForget(syncAfterKeptDeletion(this), "sync after a kept deletion");
+    int count = pushed.count;
+    if (pushed.deletionKept && !pushed.failed) {
+        // The server kept a deletion back until this device's pull of the
+        // bill's last change is known to it: pull, then push again, in this
+        // run. Left for a later run, the server and the other devices would
+        // keep the bill and its move of the balances until then.
+        const PullResult data = co_await _dataPull.start();
+        if (!*alive)
+            co_return false;
+        const PushResult again = co_await _push.start(!data.complete);
+        if (!*alive)
+            co_return false;
+        count += data.count + again.count;
+        pushed.failed = data.failed || again.failed;
+    }
+    _onSyncFinished(count, generation);
     co_return !pushed.failed;
 }
 

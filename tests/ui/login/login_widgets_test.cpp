@@ -155,8 +155,11 @@ TEST_F(LoginWidgetsTest, TheLocationSheetIsAsTallAsItsChoices)
             nav->setGeometry(host->rect());
             tap(row);
             ASSERT_TRUE(pumpUntil([&] { return topName() == QStringLiteral("location_sheet"); }));
-            auto *sheet = nav->top()->findChild<DVBottomSheetV2 *>();
-            ASSERT_NE(sheet, nullptr);
+            // The frame holds the header by name (it declares no meta-object of its own).
+            QWidget *header = nav->top()->findChild<QWidget *>(QStringLiteral("dv_bottom_sheet_header"));
+            ASSERT_NE(header, nullptr);
+            auto *sheet = static_cast<DVBottomSheetV2 *>(header->parentWidget());
+            ASSERT_EQ(sheet->header(), header);
             auto *last = sheet->findChild<QWidget *>(QStringLiteral("location_own_server"));
             ASSERT_NE(last, nullptr);
             ASSERT_TRUE(pumpUntil([&] { return sheet->isVisible() && sheet->height() > 0; }));

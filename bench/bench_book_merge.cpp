@@ -53,15 +53,18 @@ template<typename F> void removeAndRollBack(benchmark::State &state, SqlConnecti
     state.ResumeTiming();
 }
 
-// BillDao::clearBook's delete for a book other than -1.
+// BillDao::clearBook's delete for a book other than -1, as the merge asks
+// for it: every bill of the book.
 void BM_MergeLocalRewrite(benchmark::State &state)
 {
     OpenBillFixture &f = openMergeFixture();
     const auto rows = f.conn->rawQuery(QStringLiteral("SELECT count(id) AS n FROM user_bill WHERE bookid=1"));
     state.counters["bills"] = double(rows.front()["n"].get<qint64>());
     for (auto _ : state)
-        removeAndRollBack(
-            state, *f.conn, [&] { return BillDao::deleteBillsOn(*f.conn, kSourceBook, kSourceArgs); });
+        removeAndRollBack(state, *f.conn, [&] {
+            return BillDao::clearBookOn(
+                *f.conn, QStringLiteral("u1"), 1, kSourceArgs[1].toLongLong(), kSourceArgs[2].toLongLong());
+        });
 }
 
 // The same bills in one plain statement, every trigger firing for each row.

@@ -512,7 +512,26 @@ void rebuildBillTableWithRowKind(SqlConnection &c)
     const QString list = columns.join(QLatin1Char(','));
     c.execute(QStringLiteral("INSERT INTO user_bill_rebuilt (") + list + QStringLiteral(") SELECT ") + list
         + QStringLiteral(" FROM user_bill ORDER BY id"));
-    c.execute(QStringLiteral("DROP TABLE user_bill"));
+    // The old pages hold what the new table holds: they are freed without
+    // being overwritten (an engine built to overwrite freed pages writes
+    // the whole old table again otherwise).
+    {
+        struct Restore {
+            SqlConnection &c;
+            qint64 was;
+            ~Restore()
+            {
+                try {
+                    c.rawQuery(QStringLiteral("PRAGMA secure_delete=") + QString::number(was));
+                } catch (const std::exception &e) {
+                    qCWarning(lcSchema).noquote() << "secure_delete:" << e.what();
+                }
+            }
+        } restore { c,
+            c.rawQuery(QStringLiteral("PRAGMA secure_delete")).front()["secure_delete"].get<qint64>() };
+        c.rawQuery(QStringLiteral("PRAGMA secure_delete=0"));
+        c.execute(QStringLiteral("DROP TABLE user_bill"));
+    }
     c.execute(QStringLiteral("ALTER TABLE user_bill_rebuilt RENAME TO user_bill"));
     for (const std::string &sql : triggers)
         c.execute(fromStd(sql));

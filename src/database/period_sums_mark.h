@@ -9,10 +9,10 @@
 // The same for the search's other plain rows (the types its mark's CASE lists).
 #define DOVANE_PLAIN_ROW_TYPES "type IN (0,1,2,3,4,6,7,9,10,11,20,21)"
 
-// The marks below are worked out for every row each index write and delete
-// (a merged book's bills go in one statement), so they are written for the
-// engine's cost: a list of three or more values builds a table each time,
-// so those are comparisons or a CASE that works its value out once.
+// The marks below are worked out for every bill written (a pulled page or
+// an import writes many at once), so they are written for the engine's
+// cost: a list of three or more values builds a table each time, so those
+// are comparisons or a CASE that works its value out once.
 
 // An extra that holds nothing the figures read, once `removed` is taken out.
 #define DOVANE_EXTRA_WITHOUT(removed)                                                                        \

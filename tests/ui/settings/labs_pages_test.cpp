@@ -58,6 +58,21 @@ TEST_F(LabsPagesTest, TheRouteSheetSwitchesTheHostAndTheFrameRateRowFlipsTheOver
     ASSERT_TRUE(waitFor([&] { return find<DVTappable>(QStringLiteral("network_route_1")); }));
     EXPECT_TRUE(find<DVTappable>(QStringLiteral("network_route_1"))->isChecked());
     EXPECT_FALSE(find<DVTappable>(QStringLiteral("network_route_0"))->isChecked());
+    {
+        // The sheet ends below its last route (the body's bottom margin of 16),
+        // not at the largest height a sheet may take.
+        QWidget *last = find(QStringLiteral("network_route_%1").arg(hosts.size() - 1));
+        ASSERT_TRUE(last);
+        QWidget *sheet = last->parentWidget();
+        while (sheet
+            && !sheet->findChild<QWidget *>(
+                QStringLiteral("dv_bottom_sheet_header"), Qt::FindDirectChildrenOnly))
+            sheet = sheet->parentWidget();
+        ASSERT_TRUE(sheet);
+        const auto lastBottom = [&] { return last->mapTo(sheet, QPoint(0, last->height())).y(); };
+        EXPECT_TRUE(waitFor([&] { return sheet->height() == lastBottom() + 16; }))
+            << "sheet " << sheet->height() << ", last route ends at " << lastBottom();
+    }
     shownToasts.clear();
     tap(find(QStringLiteral("network_route_1")));
     ASSERT_TRUE(waitFor([&] { return shownToasts.contains(S::network_route_switch()); }));

@@ -208,7 +208,6 @@ QCoro::Task<> LabsPage::_showNetworkHost()
         DVBottomSheetV2::Options sheet;
         sheet.title = S::network_route_title();
         sheet.child = body;
-        sheet.fixedHeight = true;
         return new DVBottomSheetV2(sheet);
     };
     const QVariant picked = co_await showSheetV2(this, builder, o);

@@ -7,16 +7,8 @@
 
 namespace {
 
-class BillOpsTest : public ::testing::TestWithParam<Backend> {
+class BillOpsTest : public TwoShelfUsersTest {
 protected:
-    void SetUp() override
-    {
-        fixture = std::make_unique<ServerFixture>(GetParam());
-        ASSERT_TRUE(fixture->start());
-        ann = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("ann")));
-        bob = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("bob")));
-    }
-
     static qint64 account(const ShelfUser &u, const char *name, double money)
     {
         const Json record { { "id", -1 }, { "name", name }, { "money", money }, { "type", 1 },
@@ -94,10 +86,6 @@ protected:
         bob->join(ann->inviteCode(book));
         return book;
     }
-
-    std::unique_ptr<ServerFixture> fixture;
-    std::unique_ptr<ShelfUser> ann;
-    std::unique_ptr<ShelfUser> bob;
 };
 
 TEST_P(BillOpsTest, BatchModifySetsEachFieldAndTheNextPullBringsIt)

@@ -11,14 +11,13 @@
 
 namespace {
 
-class BookOpsTest : public ::testing::TestWithParam<Backend> {
+class BookOpsTest : public TwoShelfUsersTest {
 protected:
     void SetUp() override
     {
-        fixture = std::make_unique<ServerFixture>(GetParam());
-        ASSERT_TRUE(fixture->start());
-        ann = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("ann")));
-        bob = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("bob")));
+        TwoShelfUsersTest::SetUp();
+        if (HasFatalFailure())
+            return;
         eve = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("eve")));
     }
     // Ann's book with Bob as a member, holding one bill of each.
@@ -30,8 +29,7 @@ protected:
         bob->push({ shelfBill(12, book, 10) });
         return book;
     }
-    std::unique_ptr<ServerFixture> fixture;
-    std::unique_ptr<ShelfUser> ann, bob, eve;
+    std::unique_ptr<ShelfUser> eve;
 };
 
 TEST_P(BookOpsTest, MembersSeeEachOthersBillsAndNobodyElseDoes)

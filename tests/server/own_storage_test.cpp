@@ -10,14 +10,13 @@
 
 namespace {
 
-class OwnStorageTest : public ::testing::TestWithParam<Backend> {
+class OwnStorageTest : public TwoShelfUsersTest {
 protected:
     void SetUp() override
     {
-        fixture = std::make_unique<ServerFixture>(GetParam());
-        ASSERT_TRUE(fixture->start());
-        ann = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("ann")));
-        bob = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("bob")));
+        TwoShelfUsersTest::SetUp();
+        if (HasFatalFailure())
+            return;
         here = fixture->server().baseUrl();
         port = QString::number(QUrl(here).port());
         other = "192.0.2.2:" + port.toLatin1();
@@ -51,8 +50,6 @@ protected:
         EXPECT_EQ(a.ec(), 200) << dumpJsonText(a.envelope).toStdString();
         return a.data();
     }
-    std::unique_ptr<ServerFixture> fixture;
-    std::unique_ptr<ShelfUser> ann, bob;
     QString here, port;
     QByteArray other;
 };

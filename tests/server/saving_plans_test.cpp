@@ -7,16 +7,8 @@
 
 namespace {
 
-class SavingPlansTest : public ::testing::TestWithParam<Backend> {
+class SavingPlansTest : public TwoShelfUsersTest {
 protected:
-    void SetUp() override
-    {
-        fixture = std::make_unique<ServerFixture>(GetParam());
-        ASSERT_TRUE(fixture->start());
-        ann = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("ann")));
-        bob = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("bob")));
-    }
-
     static qint64 account(const ShelfUser &u, const char *name, double money, const char *currency = "CNY")
     {
         const Json record { { "id", -1 }, { "name", name }, { "money", money }, { "type", 1 },
@@ -55,10 +47,6 @@ protected:
                 { QStringLiteral("time"), QString::fromLatin1(time) } });
     }
     static Json plans(const ShelfUser &u) { return u.data(QStringLiteral("saving/list"))["list"]; }
-
-    std::unique_ptr<ServerFixture> fixture;
-    std::unique_ptr<ShelfUser> ann;
-    std::unique_ptr<ShelfUser> bob;
 };
 
 TEST_P(SavingPlansTest, PlansOfEveryRuleAreKeptEditedAndOrdered)

@@ -10,14 +10,13 @@
 
 namespace {
 
-class SharedBookTest : public ::testing::TestWithParam<Backend> {
+class SharedBookTest : public TwoShelfUsersTest {
 protected:
     void SetUp() override
     {
-        fixture = std::make_unique<ServerFixture>(GetParam());
-        ASSERT_TRUE(fixture->start());
-        ann = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("ann")));
-        bob = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("bob")));
+        TwoShelfUsersTest::SetUp();
+        if (HasFatalFailure())
+            return;
         cat = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("cat")));
     }
 
@@ -101,9 +100,6 @@ protected:
         return book;
     }
 
-    std::unique_ptr<ServerFixture> fixture;
-    std::unique_ptr<ShelfUser> ann;
-    std::unique_ptr<ShelfUser> bob;
     std::unique_ptr<ShelfUser> cat;
 };
 

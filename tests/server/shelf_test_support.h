@@ -3,6 +3,7 @@
 #include "server/server_fixture.h"
 
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <set>
@@ -43,3 +44,19 @@ Json shelfBill(qint64 id, qint64 book, qint64 updatetime, const QString &remark 
 
 std::set<qint64> idsOf(const std::vector<Json> &ids);
 std::set<qint64> idsOf(const Json &array);
+
+// A server on either database with Ann and Bob holding live tokens.
+class TwoShelfUsersTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        fixture = std::make_unique<ServerFixture>(GetParam());
+        ASSERT_TRUE(fixture->start());
+        ann = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("ann")));
+        bob = std::make_unique<ShelfUser>(makeShelfUser(*fixture, QStringLiteral("bob")));
+    }
+
+    std::unique_ptr<ServerFixture> fixture;
+    std::unique_ptr<ShelfUser> ann;
+    std::unique_ptr<ShelfUser> bob;
+};

@@ -140,6 +140,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(saveNewAccount(accounts, form, QStringLiteral("Wallet"), wallet));
         EXPECT_DOUBLE_EQ(serverBalance(*wallet), 100);
     }
+    // Signed up and started wide, with a wallet made on the accounts page.
+    void startWithAWallet(const QString &email, QPointer<AssetListPage> *accounts, qint64 *wallet)
+    {
+        ASSERT_NO_FATAL_FAILURE(signUpAndStart(email));
+        *accounts = openWideAccounts();
+        ASSERT_TRUE(*accounts);
+        ASSERT_NO_FATAL_FAILURE(createWallet(*accounts, wallet));
+    }
     // The account's details, opened from its row.
     void openDetails(AssetListPage *accounts, qint64 wallet, QPointer<AbsAssetDetailPage> *details)
     {
@@ -191,12 +199,9 @@ protected:
 
 TEST_F(AssetServerFlowTest, TheAccountsPageShowsTheServersBalanceAfterABillIsAddedAndDeleted)
 {
-    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
-    QPointer<AssetListPage> accounts = openWideAccounts();
-    ASSERT_TRUE(accounts);
-
+    QPointer<AssetListPage> accounts;
     qint64 wallet = 0;
-    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
+    ASSERT_NO_FATAL_FAILURE(startWithAWallet(QStringLiteral("amy@example.com"), &accounts, &wallet));
 
     // Its details, and a bill of 12.5 from there.
     QPointer<AbsAssetDetailPage> details;
@@ -235,11 +240,9 @@ TEST_F(AssetServerFlowTest, TheAccountsPageShowsTheServersBalanceAfterABillIsAdd
 // another refresh, and both agree.
 TEST_F(AssetServerFlowTest, ABillEditedElsewhereAndDeletedHereLeavesTheServerAtOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("amy@example.com")));
-    QPointer<AssetListPage> accounts = openWideAccounts();
-    ASSERT_TRUE(accounts);
+    QPointer<AssetListPage> accounts;
     qint64 wallet = 0;
-    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
+    ASSERT_NO_FATAL_FAILURE(startWithAWallet(QStringLiteral("amy@example.com"), &accounts, &wallet));
     QPointer<AbsAssetDetailPage> details;
     ASSERT_NO_FATAL_FAILURE(openDetails(accounts, wallet, &details));
     ASSERT_NO_FATAL_FAILURE(tapOnTop(QStringLiteral("asset_detail_add_bill")));
@@ -341,11 +344,9 @@ TEST_F(AssetServerFlowTest, ACardsInstalmentPlanStaysOnTheAccountsPageReadFromTh
 // the wallet, and the device stores the same bill and balance.
 TEST_F(AssetServerFlowTest, ADebtOpenedThroughAnAccountMovesItOnBothSides)
 {
-    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("dora@example.com")));
-    QPointer<AssetListPage> accounts = openWideAccounts();
-    ASSERT_TRUE(accounts);
+    QPointer<AssetListPage> accounts;
     qint64 wallet = 0;
-    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
+    ASSERT_NO_FATAL_FAILURE(startWithAWallet(QStringLiteral("dora@example.com"), &accounts, &wallet));
 
     KV::saveUserInt(ChooseAssetSheetV2::modeKey(), ChooseAssetSheetV2::kModeList);
     QPointer<SubmitLoanPage> form = new SubmitLoanPage(Asset::stypeDebt, std::nullopt);
@@ -383,11 +384,9 @@ TEST_F(AssetServerFlowTest, ADebtOpenedThroughAnAccountMovesItOnBothSides)
 // details show it.
 TEST_F(AssetServerFlowTest, ABalanceAdjustedFromTheDetailsReachesTheServer)
 {
-    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("ada@example.com")));
-    QPointer<AssetListPage> accounts = openWideAccounts();
-    ASSERT_TRUE(accounts);
+    QPointer<AssetListPage> accounts;
     qint64 wallet = 0;
-    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
+    ASSERT_NO_FATAL_FAILURE(startWithAWallet(QStringLiteral("ada@example.com"), &accounts, &wallet));
     QPointer<AbsAssetDetailPage> details;
     ASSERT_NO_FATAL_FAILURE(openDetails(accounts, wallet, &details));
 
@@ -427,11 +426,9 @@ TEST_F(AssetServerFlowTest, ABalanceAdjustedFromTheDetailsReachesTheServer)
 // from the server again, shows its tile in the group's card.
 TEST_F(AssetServerFlowTest, AnAccountPutInANewGroupIsListedInItOnTheServer)
 {
-    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("gia@example.com")));
-    QPointer<AssetListPage> accounts = openWideAccounts();
-    ASSERT_TRUE(accounts);
+    QPointer<AssetListPage> accounts;
     qint64 wallet = 0;
-    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
+    ASSERT_NO_FATAL_FAILURE(startWithAWallet(QStringLiteral("gia@example.com"), &accounts, &wallet));
     EXPECT_EQ(serverGroupOf(wallet), QString());
 
     NamedRoutes::push(Routes::kAssetGroup);
@@ -490,11 +487,9 @@ TEST_F(AssetServerFlowTest, TheTrendPagesShowTheMonthEndBalancesTheServerHolds)
     Clock::setInstance(clock);
     const std::unique_ptr<void, void (*)(void *)> restore(
         clock.get(), [](void *) { Clock::setInstance(nullptr); });
-    ASSERT_NO_FATAL_FAILURE(signUpAndStart(QStringLiteral("tia@example.com")));
-    QPointer<AssetListPage> accounts = openWideAccounts();
-    ASSERT_TRUE(accounts);
+    QPointer<AssetListPage> accounts;
     qint64 wallet = 0;
-    ASSERT_NO_FATAL_FAILURE(createWallet(accounts, &wallet));
+    ASSERT_NO_FATAL_FAILURE(startWithAWallet(QStringLiteral("tia@example.com"), &accounts, &wallet));
     clock->shiftMs = today.msecsTo(viewed);
     const qint64 lastMonthEnd = AssetSnapshot::getDataTimeInSec(lastMonth.year(), lastMonth.month());
     const QString lastKey = AssetSnapshot::newDataId(wallet, lastMonthEnd);

@@ -61,6 +61,21 @@ QStringList goldenSchema()
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// The ids of the search's first page for `keyword` in book 1.
+QList<qint64> firstPageIds(SqlConnection &c, const QString &keyword)
+{
+    BillSearchQuery q;
+    q.userId = QStringLiteral("me");
+    q.keyword = keyword;
+    q.bookIds = { 1 };
+    SearchContext context;
+    context.loginUserId = QStringLiteral("me");
+    QList<qint64> ids;
+    for (const Bill &b : bill_search_matches::_firstRows(c, q, {}, context, 100).slice.bills)
+        ids << b.id;
+    return ids;
+}
+
 TEST_F(DatabaseTest, NewFileHasExactlyTheCurrentSchema)
 {
     ASSERT_FALSE(QFile::exists(dbPath()));
@@ -454,18 +469,8 @@ TEST_F(DatabaseTest, AFileOfTheLastIndexSetEndsWithTheCurrentSetAndTheSameFigure
     // and a remark in any case.
     DVMoneyFormatter::initFromNative(); // the start-up step that fixes "." and ","
     const auto found = [&provider](const char *keyword) {
-        return awaitTask(provider->run<QList<qint64>>([keyword](SqlConnection &c) {
-            BillSearchQuery q;
-            q.userId = QStringLiteral("me");
-            q.keyword = QString::fromUtf8(keyword);
-            q.bookIds = { 1 };
-            SearchContext context;
-            context.loginUserId = QStringLiteral("me");
-            QList<qint64> ids;
-            for (const Bill &b : bill_search_matches::_firstRows(c, q, {}, context, 100).slice.bills)
-                ids << b.id;
-            return ids;
-        }));
+        return awaitTask(provider->run<QList<qint64>>(
+            [keyword](SqlConnection &c) { return firstPageIds(c, QString::fromUtf8(keyword)); }));
     };
     EXPECT_EQ(found("2.5"), (QList<qint64> { 9, 7, 2 }));
     EXPECT_EQ(found("5"), (QList<qint64> { 9, 7, 4 }));
@@ -571,18 +576,8 @@ TEST_F(DatabaseTest, AFileWithoutTheStoredKindIsMadeAnewWithItsBillsAndSideTable
     EXPECT_EQ(sums->bills, 6);
     EXPECT_DOUBLE_EQ(sums->total.pureIncome, 2.5);
     DVMoneyFormatter::initFromNative();
-    const QList<qint64> coffee = awaitTask(provider->run<QList<qint64>>([](SqlConnection &c) {
-        BillSearchQuery q;
-        q.userId = QStringLiteral("me");
-        q.keyword = QStringLiteral("coffee");
-        q.bookIds = { 1 };
-        SearchContext context;
-        context.loginUserId = QStringLiteral("me");
-        QList<qint64> ids;
-        for (const Bill &b : bill_search_matches::_firstRows(c, q, {}, context, 100).slice.bills)
-            ids << b.id;
-        return ids;
-    }));
+    const QList<qint64> coffee = awaitTask(provider->run<QList<qint64>>(
+        [](SqlConnection &c) { return firstPageIds(c, QStringLiteral("coffee")); }));
     EXPECT_EQ(coffee, (QList<qint64> { 4, 1 }));
 
     // The triggers came back with the table: a new tagged bill gets its tag

@@ -39,10 +39,13 @@ CASES=(
 )
 [ -n "${STARTUP_CASES:-}" ] && read -r -a only <<<"$STARTUP_CASES"
 
-# The books are dated from today: made again on another day.
+# The books are dated from today: made again on another day, and when the
+# file's layout changed (a book of the old layout would be upgraded anew at
+# every start of its copy).
+LAYOUT=$(sha1sum tests/fixtures/database/schema_*.txt | sha1sum | cut -c1-12)
 book_for() { # name bills dense (books of the same size are one book)
   local dir=$DATA/${1%%-*} stamp extra=()
-  stamp="$2 $3 $(date +%F)"
+  stamp="$2 $3 $(date +%F) $LAYOUT"
   [ "${1%%-*}" = prev ] && extra=(--previous-indexes)
   if [ ! -f "$dir/.made" ] || [ "$(cat "$dir/.made")" != "$stamp" ]; then
     rm -rf "$dir"

@@ -1127,6 +1127,28 @@ TEST_F(BillDaoTest, FilesOfEveryVersionGetTheBillIndexes)
         sqlOn(dbPath(), { DbSchema::_createBillSql(), QStringLiteral("PRAGMA user_version = ") + version });
         EXPECT_EQ(onDb<QStringList>(indexes), expected) << "file of version " << version;
     }
+    // A current file whose index of odd remarks has the older condition
+    // (the same rows, dearer to test) gets the current one, holding the
+    // remark kept as bytes and neither the text nor the missing one.
+    onDb<void>([](SqlConnection &c) {
+        c.execute(QStringLiteral("DROP INDEX user_bill_book_odd_remark"));
+        c.execute(QStringLiteral("CREATE INDEX user_bill_book_odd_remark ON user_bill (bookid, remark) WHERE "
+                                 "typeof(remark) NOT IN ('text','null')"));
+        c.execute(QStringLiteral("INSERT INTO user_bill (id, userid, type, money, status, time, bookid, "
+                                 "remark) VALUES (1, 'me', 0, 1, 1, 5, 1, x'6869'), (2, 'me', 0, 1, 1, 5, 1, "
+                                 "'hi'), (3, 'me', 0, 1, 1, 5, 1, NULL)"));
+    });
+    awaitTask(DBProvider::db().close());
+    EXPECT_TRUE(onDb<bool>([](SqlConnection &c) { return DbSchema::billIndexesCurrent(c); }));
+    EXPECT_EQ(onDb<QList<qint64>>([](SqlConnection &c) {
+        QList<qint64> ids;
+        for (const Json &row : c.rawQuery(QStringLiteral("SELECT id FROM user_bill INDEXED BY "
+                                                         "user_bill_book_odd_remark WHERE bookid=1 AND ")
+                 + QLatin1String(DbSchema::kOddRemarkRows)))
+            ids << row["id"].get<qint64>();
+        return ids;
+    }),
+        QList<qint64> { 1 });
     // Each hot read seeks its index (no scan of the table, no sort of a
     // book's rows), as the statements write their conditions.
     struct Read {

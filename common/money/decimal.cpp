@@ -77,14 +77,20 @@ double fixedN(double value, int digits)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e21)
         return value;
-    // Most sums are already the double nearest to a number of cents. Below
-    // 2^46 such a double lies within half a unit in its last place of that
-    // number, far closer than half a cent, so its text is that number, which
-    // reads back as the value itself: the text need not be made.
+    // Most values lie close to a number of cents: the double nearest to it,
+    // or a sum of amounts that missed it by a few units in the last place.
+    // Below 1e13 the product by 100 is off by at most 1/16 (half its unit
+    // in the last place under 2^50), so a product within a quarter of whole
+    // cents means the exact value lies within 5/16 of a cent of them, far
+    // from the half cent where rounding could go either way: its text is
+    // that number of cents, which reads back as the double nearest to it,
+    // and that is what the (correctly rounded) division gives. Signs and
+    // zeros come out as the text's do: nearbyint keeps the sign of -0.001.
     if (digits == 2 && std::fabs(value) < 1e13) {
-        const double cents = std::nearbyint(value * 100);
-        if (cents / 100 == value)
-            return value;
+        const double scaled = value * 100;
+        const double cents = std::nearbyint(scaled);
+        if (std::fabs(scaled - cents) < 0.25)
+            return cents / 100;
     }
     // The same text as toFixedText, read back without going through QString:
     // sums run this once per addition.

@@ -380,6 +380,29 @@ QString BillListCore::groupPosKey(qint64 time)
     return billDayKey(time);
 }
 
+namespace {
+
+// Bills sit hundreds of bytes apart and the walk does much per bill, so the
+// hardware does not fetch ahead far enough: the lines of the fields read
+// are asked for a few bills early.
+constexpr qsizetype kAhead = 6;
+
+void prefetchBill(const Bill &bill)
+{
+    const char *from = reinterpret_cast<const char *>(&bill.images);
+    const char *to = reinterpret_cast<const char *>(&bill.isLastInGroup);
+#if defined(__GNUC__) || defined(__clang__)
+    for (const char *p = from; p <= to; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(to);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+#endif
+}
+
+} // namespace
+
 bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 accountId)
 {
     const qsizetype n = _bills.size();
@@ -428,21 +451,21 @@ bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 ac
             _tagItems[v.index] = it;
     };
     // Spending, income, reimbursement records and transfers without another
-    // currency, refunds or flags (and but for transfers without a fee) are
-    // most bills: their few parts are written down without the split.
+    // currency or refunds (and but for transfers without a fee) are most
+    // bills: their few parts are written down without the split.
     const auto plain = [](const Bill &bill) {
         const bool transfer = bill.type == Bill::Transfer;
         if (!transfer && bill.type != Bill::Spend && bill.type != Bill::Income
             && bill.type != Bill::BaoxiaoRecord)
             return false;
         const BillExtra *e = bill.extra ? &*bill.extra : nullptr;
-        return !e
-            || (!e->curr && (!e->rfds || e->rfds->isEmpty()) && (transfer || e->transfee == 0)
-                && (e->flag & (BillExtra::FlagNotCount | BillExtra::FlagNotBudget)) == 0);
+        return !e || (!e->curr && (!e->rfds || e->rfds->isEmpty()) && (transfer || e->transfee == 0));
     };
     BillFigures item;
     for (qsizetype i = 0; i < n; ++i) {
         const Bill &bill = bills[i];
+        if (i + kAhead < n)
+            prefetchBill(bills[i + kAhead]);
         BillView &v = _views[size_t(i)];
         v.time = bill.time;
         v.packId = bill.packId;
@@ -459,6 +482,9 @@ bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 ac
         if (!_loadTagStat && plain(bill)) {
             // What the split and recordBillStats give such a bill.
             const double a = bill.money;
+            const qint64 flag = bill.extra ? bill.extra->flag : 0;
+            const bool notCount = (flag & BillExtra::FlagNotCount) != 0;
+            const bool notBudget = (flag & BillExtra::FlagNotBudget) != 0;
             v.firstPart = std::uint32_t(_parts.size());
             if (bill.type == Bill::BaoxiaoRecord) {
                 v.categoryAmount = 0;
@@ -467,7 +493,8 @@ bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 ac
                     recorder.add(BaoxiaoIn, 0 + a);
                 v.categoryKind = 0;
             } else if (bill.type == Bill::Transfer) {
-                const double fee = bill.extra ? bill.extra->transfee : 0;
+                // A bill left out of the totals keeps its fee or coupon out too.
+                const double fee = bill.extra && !notCount ? bill.extra->transfee : 0;
                 const double spentFee = fee > 0 ? 0 + fee : 0;
                 const double coupon = fee < 0 ? 0 + std::fabs(fee) : 0;
                 const double moved = 0 + a;
@@ -486,11 +513,18 @@ bool BillListCore::collect(const std::optional<QString> &statCurrency, qint64 ac
                 v.categoryKind = 0;
             } else {
                 const bool spend = bill.type == Bill::Spend;
-                v.categoryAmount = spend ? 0 + a : a > 0 ? a : 0;
+                v.categoryAmount = notCount ? 0 : spend ? 0 + a : a > 0 ? a : 0;
                 recorder.addIfPositive(spend ? PureSpend : PureIncome, v.categoryAmount);
                 if (bill.assetid == accountId)
                     recorder.add(spend ? SpendOut : IncomeIn, a);
                 v.categoryKind = bill.category && v.categoryAmount > 0 ? (spend ? 1 : 2) : 0;
+                // The amount of a flagged bill goes to its flag's total instead.
+                if (notCount && notBudget)
+                    recorder.add(TotalFlagBoth, 0 + a);
+                else if (notBudget)
+                    recorder.add(TotalFlagNotBudget, 0 + a);
+                else if (notCount)
+                    recorder.add(TotalFlagNotCount, 0 + a);
             }
             v.partCount = std::uint8_t(_parts.size() - v.firstPart);
             v.imageCount = bill.images ? bill.images->size() : 0;

@@ -77,6 +77,18 @@ TEST(FixedN, AgreesWithItsTextAtTwoDecimals)
     }
     for (int i = 0; i < 2000; ++i)
         values.push_back(values[size_t(i) % 200] + values[size_t(i * 7) % 300]);
+    // Amounts that are not whole cents, and values on both sides of a
+    // quarter and three quarters of a cent, where the shortcut stops, and
+    // of the exact ties at odd eighths.
+    for (int i = 0; i < 3000; ++i)
+        values.push_back((i % 9973) * 0.37 + 0.01 + i * 0.0011);
+    for (double m : { 1.0, 1e3, 1e6, 1e9, 1e12, 9.99e12 }) {
+        for (double off : { 0.0025, 0.0075, 0.00249999, 0.00250001, 0.00749999, 0.00750001, 0.005 }) {
+            const double v = std::floor(m) + 0.37 + off;
+            values.insert(values.end(),
+                { v, -v, std::nextafter(v, 0.0), std::nextafter(v, 1e300), std::floor(m) + 0.625 });
+        }
+    }
     for (double v : values) {
         const double got = fixedN(v, 2), want = viaText(v);
         EXPECT_TRUE(got == want && std::signbit(got) == std::signbit(want))

@@ -432,6 +432,51 @@ TEST_F(AbsRangeBillListTest, EachBillTypeAddsItsPartsToAnAccountList)
                 s.spendOut = 6;
                 s.totalFlagNotBudget = 6;
             } },
+        { "income of the account left out of the totals",
+            [&] { return withFlag(on(makeBill(1, Bill::Income, 12, t), 7), BillExtra::FlagNotCount); },
+            [](StatSet &s) {
+                s.incomeIn = 12;
+                s.totalFlagNotCount = 12;
+            } },
+        { "expense left out of the totals and of budgets",
+            [&] {
+                return withFlag(on(makeBill(1, Bill::Spend, 6, t), 8),
+                    BillExtra::FlagNotCount | BillExtra::FlagNotBudget);
+            },
+            [](StatSet &s) { s.totalFlagBoth = 6; } },
+        { "transfer out with a fee, left out of the totals",
+            [&] {
+                return withFlag(withFeeOrCoupon(on(makeBill(1, Bill::Transfer, 50, t), -1, 7, 8), 2),
+                    BillExtra::FlagNotCount);
+            },
+            [](StatSet &s) {
+                s.transfer = 50;
+                s.transferCount = 1;
+                s.transferOut = 50;
+            } },
+        { "transfer in with a coupon, left out of the totals",
+            [&] {
+                return withFlag(withFeeOrCoupon(on(makeBill(1, Bill::Transfer, 50, t), -1, 8, 7), -1.5),
+                    BillExtra::FlagNotCount);
+            },
+            [](StatSet &s) {
+                s.transfer = 50;
+                s.transferCount = 1;
+                s.transferIn = 50;
+            } },
+        { "transfer kept out of budgets with a fee",
+            [&] {
+                return withFlag(withFeeOrCoupon(on(makeBill(1, Bill::Transfer, 50, t), -1, 7, 8), 2),
+                    BillExtra::FlagNotBudget);
+            },
+            [](StatSet &s) {
+                s.transfer = 50;
+                s.transferCount = 1;
+                s.transferOut = 50;
+                s.transferFee = 2;
+                s.transferFeeOut = 2;
+                s.spendCount = 1;
+            } },
         { "reimbursement record of another account below 0",
             [&] { return on(makeBill(1, Bill::BaoxiaoRecord, -2, t), 8); },
             [](StatSet &s) { s.edBaoxiao = -2; } },

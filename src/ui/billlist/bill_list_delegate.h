@@ -135,7 +135,10 @@ private:
         bool operator==(const Key &) const = default;
     };
     friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.text, k.slot, k.width); }
-    BillRowText insert(Key key, const QString &shown);
+    // `fitTo`: the room the text is asked to fit, where it is known.
+    BillRowText insert(Key key, const QString &shown, int fitTo = -1);
+    QString elide(Slot slot, const BillRowText &full, int maxWidth);
+    std::array<std::optional<std::pair<QString, qint64>>, SlotCount> _ellipses {};
 
     std::array<TextStyle, SlotCount> _styles {};
     std::array<QFont, SlotCount> _fonts {};

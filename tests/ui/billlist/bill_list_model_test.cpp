@@ -489,10 +489,12 @@ TEST(BillListDelegateTest, TheRowsBelowTheScreenAreLaidOutWhileTheListIsIdle)
 }
 
 // A text is shown whole when its laid-out width fits, else cut short with an
-// ellipsis, at every width around the text's own, whether or not the cache
-// holds the whole text already; the size it gives (which places what follows
-// it) is its static text's, for one-line texts the cache lays out itself and
-// for the others (right to left, spaces at an end, several lines).
+// ellipsis, at every width up to past the text's own, whether the cache
+// holds the whole text already, or cut it short before at another width
+// (where it is cut is then read off its first layout); the size it gives
+// (which places what follows it) is its static text's, for one-line texts
+// the cache lays out itself and for the others (right to left, spaces at an
+// end, several lines, ligatures, marks, emoji).
 TEST(BillListDelegateTest, TextsAreCutShortExactlyWhenTheyDoNotFit)
 {
     ThemeState::instance().setThemeId(kThemeIdLight);
@@ -504,7 +506,9 @@ TEST(BillListDelegateTest, TextsAreCutShortExactlyWhenTheyDoNotFit)
         QStringLiteral("和同事吃午饭 lunch #2976"), QStringLiteral("ends in spaces   "),
         QStringLiteral("two\nlines of a remark"), QStringLiteral("tab\tseparated"), QStringLiteral("W"),
         QStringLiteral("AV WAVE fi ffl"), QStringLiteral("2021.01.06 周三"), QStringLiteral("שלום עולם"),
-        QStringLiteral("Cafe\u0301 \U0001F600 ¥12"), QStringLiteral("  leading") };
+        QStringLiteral("Cafe\u0301 \U0001F600 ¥12"), QStringLiteral("  leading"),
+        QStringLiteral("Inc:614.15 Exp:1230.30 支出"), QStringLiteral("office\u200bflow"),
+        QStringLiteral("\U0001F600\U0001F600\U0001F600") };
     for (const auto slot :
         { BillRowTextCache::GroupTotal, BillRowTextCache::Title, BillRowTextCache::Subtitle }) {
         const QFont font = styles[slot].font();
@@ -513,21 +517,26 @@ TEST(BillListDelegateTest, TextsAreCutShortExactlyWhenTheyDoNotFit)
             whole.setTextFormat(Qt::PlainText);
             whole.prepare(QTransform(), font);
             const int natural = int(std::ceil(whole.size().width()));
-            for (const int width : { natural + 1, natural, natural - 1, natural / 2, 8, 0 }) {
-                if (width < 0)
-                    continue;
+            BillRowTextCache cutBefore;
+            cutBefore.setStyles(styles);
+            cutBefore.text(slot, text, natural / 3);
+            for (int width = natural + 1; width >= 0; --width) {
                 const QString want = whole.size().width() <= width
                     ? text
                     : QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
-                // A fresh cache, and one that laid the text out whole before.
-                for (const bool seenWhole : { false, true }) {
-                    BillRowTextCache cache;
-                    cache.setStyles(styles);
-                    if (seenWhole)
-                        cache.text(slot, text);
+                // A fresh cache, one that laid the text out whole before, and
+                // one that cut it short at another width.
+                for (const int before : { 0, 1, 2 }) {
+                    BillRowTextCache fresh;
+                    fresh.setStyles(styles);
+                    if (before == 1)
+                        fresh.text(slot, text);
+                    BillRowTextCache &cache = before == 2 ? cutBefore : fresh;
                     const BillRowText got = cache.text(slot, text, width);
                     EXPECT_EQ(got.text(), want) << int(slot) << " '" << text.toStdString() << "' in " << width
-                                                << (seenWhole ? " after whole" : "");
+                                                << (before == 1          ? " after whole"
+                                                           : before == 2 ? " after cut"
+                                                                         : "");
                     // Laid out by the cache or not, it takes the room its
                     // static text takes.
                     QStaticText shown(want);

@@ -363,6 +363,7 @@ QString BillRowTextCache::elide(Slot slot, const BillRowText &full, int maxWidth
 void BillRowTextCache::clearInk()
 {
     _surfaces.clear();
+    _fills.clear();
     _ink.clear();
     _inkSeen.clear();
     _inkBytes = 0;
@@ -597,6 +598,65 @@ QHash<BillRowTextCache::InkKey, BillRowTextCache::Ink>::const_iterator BillRowTe
     return _ink.insert(std::move(key), Ink { std::move(image), offset });
 }
 
+void BillRowTextCache::drawRoundedFill(QPainter &p, const QRectF &rect, double radius, const QColor &fill)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    const QImage::Format format = _inkOn ? copyTarget(p) : QImage::Format_Invalid;
+    const QTransform t = p.deviceTransform();
+    const QRectF d = t.mapRect(rect);
+    // On a grid of 1/128 device pixel the shape's points, and so its
+    // coverage, move by whole pixels with the place: a kept image of the
+    // shape blended on the target gives what blending the fill gives, as
+    // each pixel is c + (1 - alpha of c) x under, with c the fill times
+    // the pixel's coverage, either way.
+    auto grid = [](double v, qint64 &out) {
+        const double scaled = v * 128;
+        if (!(std::abs(scaled) < 1e12) || scaled != std::floor(scaled))
+            return false;
+        out = qint64(scaled);
+        return true;
+    };
+    qint64 x128 = 0, y128 = 0, w128 = 0, h128 = 0;
+    if (format == QImage::Format_Invalid || !fill.isValid() || rect.isEmpty() || !grid(d.left(), x128)
+        || !grid(d.top(), y128) || !grid(d.width(), w128) || !grid(d.height(), h128) || d.left() < 0
+        || d.top() < 0) {
+        p.drawRoundedRect(rect, radius, radius);
+        return;
+    }
+    const QPoint whole(int(x128 >> 7), int(y128 >> 7));
+    const QSize pixels(int((((x128 & 127) + w128) >> 7) + 2), int((((y128 & 127) + h128) >> 7) + 2));
+    const QImage &target = *static_cast<const QImage *>(p.paintEngine()->paintDevice());
+    const QRect box(whole, pixels);
+    if (!target.rect().contains(box) || !unclipped(p, box)) {
+        p.drawRoundedRect(rect, radius, radius);
+        return;
+    }
+    const FillKey key { x128 & 127, y128 & 127, w128, h128, radius, fill.rgba(), t.m11(), int(format),
+        int(p.renderHints()) };
+    auto it = _fills.constFind(key);
+    if (it == _fills.constEnd()) {
+        // Labels come in a few widths and colours; the rest start again.
+        if (_fills.size() >= 256)
+            _fills.clear();
+        QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter ip(&img);
+            ip.setRenderHints(p.renderHints(), true);
+            ip.setRenderHints(~p.renderHints(), false);
+            ip.setPen(Qt::NoPen);
+            ip.setBrush(fill);
+            // The same rectangle, moved by whole device pixels.
+            ip.setTransform(t * QTransform::fromTranslate(-whole.x(), -whole.y()));
+            ip.drawRoundedRect(rect, radius, radius);
+        }
+        it = _fills.insert(key, Fill { std::move(img) });
+    }
+    ++_fillCopies;
+    blitDevice(p, t, whole, it->image);
+}
+
 void BillRowTextCache::drawSurface(QPainter &p, const QRect &rect, int top, const QColor &fill,
     const QColor &outside, const CornerRadii &radii)
 {
@@ -786,9 +846,13 @@ double drawChip(QPainter &p, BillRowTextCache &texts, double x, double midY, con
 {
     const double w = textWidth(texts, Slot::Label, text) + 6;
     const QRectF r(x, midY - 7, w, 14);
-    p.setPen(border.isValid() ? QPen(border, 0.5) : QPen(Qt::NoPen));
-    p.setBrush(bg.isValid() ? QBrush(bg) : QBrush(Qt::NoBrush));
-    p.drawRoundedRect(r, 2, 2);
+    if (!border.isValid() && bg.isValid()) {
+        texts.drawRoundedFill(p, r, 2, bg);
+    } else {
+        p.setPen(border.isValid() ? QPen(border, 0.5) : QPen(Qt::NoPen));
+        p.setBrush(bg.isValid() ? QBrush(bg) : QBrush(Qt::NoBrush));
+        p.drawRoundedRect(r, 2, 2);
+    }
     // The label lies on the chip's inner colour, whatever the chip's own
     // colour blends to over the row.
     if (!text.isEmpty()) {

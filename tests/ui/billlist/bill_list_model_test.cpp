@@ -751,6 +751,7 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
         const int copies = kept.inkCopyCount();
         const int surfaces = kept.surfaceCopyCount();
         const int glyphCopies = kept.glyphCopyCount();
+        const int fills = kept.roundedFillCopyCount();
         const QImage copied = paint(kept, c.width, c.format, c.dpr, c.clipped);
         BillRowTextCache painted;
         painted.setPixelCopies(false);
@@ -763,7 +764,13 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
             EXPECT_GT(kept.surfaceCopyCount(), surfaces) << what << ": no surface came from kept pixels";
         }
         EXPECT_GT(kept.glyphCopyCount(), glyphCopies) << what << ": no text came from glyph images";
-        EXPECT_EQ(painted.inkCopyCount() + painted.surfaceCopyCount() + painted.glyphCopyCount(), 0);
+        // A clipped painter blends its chips itself.
+        if (!c.clipped) {
+            EXPECT_GT(kept.roundedFillCopyCount(), fills) << what << ": no chip came from kept pixels";
+        }
+        EXPECT_EQ(painted.inkCopyCount() + painted.surfaceCopyCount() + painted.glyphCopyCount()
+                + painted.roundedFillCopyCount(),
+            0);
     }
     // A change of language and of the rows themselves.
     ThemeState::instance().setThemeId(kThemeIdLight);
@@ -776,6 +783,74 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
     painted.setPixelCopies(false);
     EXPECT_EQ(paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1, false),
         paint(painted, 360, QImage::Format_ARGB32_Premultiplied, 1, false));
+}
+
+// A chip's rounded fill blended from kept pixels equals the painted one
+// whatever it is drawn over, through every change of what its pixels
+// depend on: the place's fraction of a pixel, its size, radius, colour and
+// opacity, the pixel ratio, the hints and the target's format. One cache
+// lives through all, drawing each case twice (made, then kept), so a key
+// that missed any of them shows the last case's pixels.
+TEST(BillListDelegateTest, RoundedFillsFromKeptPixelsLookExactlyLikePaintedOnes)
+{
+    struct Case {
+        QRectF rect;
+        double radius;
+        QColor fill;
+        qreal dpr = 1;
+        bool antialiased = true;
+        QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    };
+    const QColor tint(46, 152, 255, 31);
+    const std::vector<Case> cases {
+        { { 10.25, 12, 30.5, 14 }, 2, tint },
+        { { 10.75, 12, 30.5, 14 }, 2, tint },
+        { { 10.25, 12.5, 30.5, 14 }, 2, tint },
+        { { 10.25, 12, 31.5, 14 }, 2, tint },
+        { { 10.25, 12, 30.5, 15 }, 2, tint },
+        { { 10.25, 12, 30.5, 14 }, 3, tint },
+        { { 10.25, 12, 30.5, 14 }, 2, QColor(158, 158, 158, 38) },
+        { { 10.25, 12, 30.5, 14 }, 2, QColor(46, 152, 255) },
+        { { 10.25, 12, 30.5, 14 }, 2, tint, 2 },
+        { { 10.25, 12, 30.5, 14 }, 2, tint, 1.5 },
+        { { 10.25, 12, 30.5, 14 }, 2, tint, 1, false },
+        { { 10.25, 12, 30.5, 14 }, 2, tint, 1, true, QImage::Format_RGB32 },
+        { { 70.25, 30, 30.5, 14 }, 2, tint }, // the first case a few pixels on
+        // Off the grid the shape is painted.
+        { { 10.3, 12, 30.5, 14 }, 2, tint },
+    };
+    // Under the chip: stripes of colours, so the blend shows what it blends with.
+    auto under = [](QImage &img) {
+        img.fill(QColor(250, 250, 250));
+        QPainter p(&img);
+        for (int x = 0; x < img.width(); x += 7)
+            p.fillRect(QRect(x, 0, 3, img.height()), QColor(20 + x % 200, 90, 160));
+    };
+    BillRowTextCache kept;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        for (int draw = 0; draw < 2; ++draw) {
+            auto paint = [&](BillRowTextCache *texts) {
+                QImage img(QSize(120, 60) * c.dpr, c.format);
+                img.setDevicePixelRatio(c.dpr);
+                under(img);
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing, c.antialiased);
+                if (texts) {
+                    texts->drawRoundedFill(p, c.rect, c.radius, c.fill);
+                } else {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(c.fill);
+                    p.drawRoundedRect(c.rect, c.radius, c.radius);
+                }
+                return img;
+            };
+            const int before = kept.roundedFillCopyCount();
+            EXPECT_EQ(paint(&kept), paint(nullptr)) << "case " << i << ", draw " << draw;
+            EXPECT_EQ(kept.roundedFillCopyCount() - before, i + 1 == cases.size() ? 0 : 1)
+                << "case " << i << ", draw " << draw;
+        }
+    }
 }
 
 // A label whose background is known only from the target (a chip's inner

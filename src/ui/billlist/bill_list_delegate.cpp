@@ -179,7 +179,67 @@ struct BillRowText::Data {
     bool glyphsUsable = false;
     std::vector<std::pair<GlyphTileCache::Placed, QPointF>> glyphs;
     std::optional<QStaticText> drawn; // laid out for the painter, when it draws the text
+    // Where the text may be cut short: the start of each of its characters
+    // after the first and its end, with the width of what comes before it
+    // in 1/64 of a unit, as the elision reckons them. Empty where it was
+    // never too wide, or where its glyphs and characters do not pair up.
+    std::vector<std::pair<int, qint64>> cuts;
 };
+
+namespace {
+// The text eliding puts in place of what it cuts, and its width in 1/64,
+// as QFontMetricsF::elidedText takes them: the ellipsis of the font's own
+// first face, else three of its full stops.
+std::pair<QString, qint64> ellipsisOf(const QFont &font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    for (const auto &[text, count] :
+        { std::pair { QStringLiteral("\u2026"), 1 }, { QStringLiteral("."), 3 } }) {
+        const QList<quint32> glyph = raw.glyphIndexesForString(text);
+        if (glyph.size() == 1 && glyph.front() != 0) {
+            const QList<QPointF> advance = raw.advancesForGlyphIndexes(glyph);
+            return { count == 1 ? text : QStringLiteral("..."), qRound64(advance.front().x() * 64) * count };
+        }
+    }
+    return {};
+}
+
+// The cut places of a one-line `text` laid out in `line` with its glyphs at
+// `places` (see BillRowText::Data::cuts): only where every character is
+// one code point that is its own grapheme and gets one glyph of its own,
+// left to right, so that the width before a character is where its glyph
+// starts. Marks, joiners and direction controls leave it to the elision.
+std::vector<std::pair<int, qint64>> cutsOf(const QString &text, const QTextLayout &layout,
+    const QTextLine &line, const std::vector<std::pair<GlyphTileCache::Placed, QPointF>> &glyphs)
+{
+    std::vector<std::pair<int, qint64>> cuts;
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        const auto cat = c.category();
+        if (c.isSurrogate() || cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining
+            || cat == QChar::Mark_Enclosing || cat == QChar::Other_Format || c.unicode() == 0x9c
+            || (c.joiningType() != QChar::Joining_None && c.joiningType() != QChar::Joining_Transparent)
+            || (i > 0 && !layout.isValidCursorPosition(i)))
+            return {};
+    }
+    if (int(glyphs.size()) != n)
+        return {};
+    cuts.reserve(size_t(n));
+    qint64 last = -1;
+    for (int i = 1; i <= n; ++i) {
+        const qint64 x
+            = i < n ? qRound64(glyphs[size_t(i)].second.x() * 64) : qRound64(line.naturalTextWidth() * 64);
+        if (x <= last || (i < n && glyphs[size_t(i)].second.y() != glyphs[0].second.y()))
+            return {};
+        cuts.push_back({ i, x });
+        last = x;
+    }
+    if (glyphs[0].second.x() != 0)
+        return {};
+    return cuts;
+}
+} // namespace
 
 const QString &BillRowText::text() const
 {
@@ -192,7 +252,7 @@ QSizeF BillRowText::size() const
     return d ? d->size : QSizeF();
 }
 
-BillRowText BillRowTextCache::insert(Key key, const QString &shown)
+BillRowText BillRowTextCache::insert(Key key, const QString &shown, int fitTo)
 {
     if (_texts.size() >= kMaxTexts)
         _texts.clear();
@@ -226,12 +286,26 @@ BillRowText BillRowTextCache::insert(Key key, const QString &shown)
         if (whole) {
             d.size = QSizeF(line.naturalTextWidth(), layout.boundingRect().height());
             d.glyphsUsable = true;
-            for (const QGlyphRun &run : layout.glyphRuns()) {
+            // The line's runs, left to right, item by item as the painter
+            // draws them (the layout's own list merges them by font).
+            for (const QGlyphRun &run : line.glyphRuns()) {
                 const int font = _tiles.fontId(run.rawFont());
                 const QList<quint32> indexes = run.glyphIndexes();
                 const QList<QPointF> places = run.positions();
                 for (qsizetype i = 0; i < indexes.size(); ++i)
                     d.glyphs.push_back({ GlyphTileCache::Placed { font, indexes[i], 0, 0 }, places[i] });
+            }
+            // Too wide for the room it is asked for: where it can be cut is
+            // read off this layout, so eliding it lays nothing out again.
+            if (fitTo >= 0 && d.size.width() > fitTo) {
+                d.cuts = cutsOf(shown, layout, line, d.glyphs);
+                // Each cut must be where the line puts a cursor.
+                for (size_t i = 0; i < d.cuts.size(); i += std::max<size_t>(1, d.cuts.size() / 4)) {
+                    if (qRound64(line.cursorToX(d.cuts[i].first) * 64) != d.cuts[i].second) {
+                        d.cuts.clear();
+                        break;
+                    }
+                }
             }
         }
     }
@@ -252,19 +326,44 @@ BillRowText BillRowTextCache::text(Slot slot, const QString &text, int maxWidth)
     // width their row leaves them. Copies share the laid-out glyphs.
     Key whole { text, slot, -1 };
     auto it = _texts.constFind(whole);
-    const BillRowText full = it != _texts.constEnd() ? *it : insert(whole, text);
+    const BillRowText full = it != _texts.constEnd() ? *it : insert(whole, text, maxWidth);
     if (maxWidth < 0 || full.size().width() <= maxWidth)
         return full;
     Key fitted { text, slot, maxWidth };
     if (auto e = _texts.constFind(fitted); e != _texts.constEnd())
         return *e;
-    const QString elided = QFontMetricsF(_fonts[slot]).elidedText(text, Qt::ElideRight, maxWidth);
-    return insert(std::move(fitted), elided);
+    return insert(std::move(fitted), elide(slot, full, maxWidth));
+}
+
+QString BillRowTextCache::elide(Slot slot, const BillRowText &full, int maxWidth)
+{
+    const BillRowText::Data &d = *full.d;
+    if (d.cuts.empty() || d.text.size() <= 1)
+        return QFontMetricsF(_fonts[slot]).elidedText(d.text, Qt::ElideRight, maxWidth);
+    // As the elision goes: whole when its width fits, else the characters
+    // that end short of the room less the ellipsis, the first always.
+    const qint64 room = qint64(maxWidth) * 64;
+    if (d.cuts.back().second <= room)
+        return d.text;
+    auto &ellipsis = _ellipses[slot];
+    if (!ellipsis)
+        ellipsis = ellipsisOf(_fonts[slot]);
+    const qint64 available = room - ellipsis->second;
+    if (available < 0 || ellipsis->first.isEmpty())
+        return QString();
+    int pos = 0;
+    for (const auto &[at, before] : d.cuts) {
+        if (before >= available || at == int(d.text.size()))
+            break;
+        pos = at;
+    }
+    return d.text.left(pos) + ellipsis->first;
 }
 
 void BillRowTextCache::clearInk()
 {
     _surfaces.clear();
+    _fills.clear();
     _ink.clear();
     _inkSeen.clear();
     _inkBytes = 0;
@@ -499,6 +598,65 @@ QHash<BillRowTextCache::InkKey, BillRowTextCache::Ink>::const_iterator BillRowTe
     return _ink.insert(std::move(key), Ink { std::move(image), offset });
 }
 
+void BillRowTextCache::drawRoundedFill(QPainter &p, const QRectF &rect, double radius, const QColor &fill)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    const QImage::Format format = _inkOn ? copyTarget(p) : QImage::Format_Invalid;
+    const QTransform t = p.deviceTransform();
+    const QRectF d = t.mapRect(rect);
+    // On a grid of 1/128 device pixel the shape's points, and so its
+    // coverage, move by whole pixels with the place: a kept image of the
+    // shape blended on the target gives what blending the fill gives, as
+    // each pixel is c + (1 - alpha of c) x under, with c the fill times
+    // the pixel's coverage, either way.
+    auto grid = [](double v, qint64 &out) {
+        const double scaled = v * 128;
+        if (!(std::abs(scaled) < 1e12) || scaled != std::floor(scaled))
+            return false;
+        out = qint64(scaled);
+        return true;
+    };
+    qint64 x128 = 0, y128 = 0, w128 = 0, h128 = 0;
+    if (format == QImage::Format_Invalid || !fill.isValid() || rect.isEmpty() || !grid(d.left(), x128)
+        || !grid(d.top(), y128) || !grid(d.width(), w128) || !grid(d.height(), h128) || d.left() < 0
+        || d.top() < 0) {
+        p.drawRoundedRect(rect, radius, radius);
+        return;
+    }
+    const QPoint whole(int(x128 >> 7), int(y128 >> 7));
+    const QSize pixels(int((((x128 & 127) + w128) >> 7) + 2), int((((y128 & 127) + h128) >> 7) + 2));
+    const QImage &target = *static_cast<const QImage *>(p.paintEngine()->paintDevice());
+    const QRect box(whole, pixels);
+    if (!target.rect().contains(box) || !unclipped(p, box)) {
+        p.drawRoundedRect(rect, radius, radius);
+        return;
+    }
+    const FillKey key { x128 & 127, y128 & 127, w128, h128, radius, fill.rgba(), t.m11(), int(format),
+        int(p.renderHints()) };
+    auto it = _fills.constFind(key);
+    if (it == _fills.constEnd()) {
+        // Labels come in a few widths and colours; the rest start again.
+        if (_fills.size() >= 256)
+            _fills.clear();
+        QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter ip(&img);
+            ip.setRenderHints(p.renderHints(), true);
+            ip.setRenderHints(~p.renderHints(), false);
+            ip.setPen(Qt::NoPen);
+            ip.setBrush(fill);
+            // The same rectangle, moved by whole device pixels.
+            ip.setTransform(t * QTransform::fromTranslate(-whole.x(), -whole.y()));
+            ip.drawRoundedRect(rect, radius, radius);
+        }
+        it = _fills.insert(key, Fill { std::move(img) });
+    }
+    ++_fillCopies;
+    blitDevice(p, t, whole, it->image);
+}
+
 void BillRowTextCache::drawSurface(QPainter &p, const QRect &rect, int top, const QColor &fill,
     const QColor &outside, const CornerRadii &radii)
 {
@@ -688,9 +846,13 @@ double drawChip(QPainter &p, BillRowTextCache &texts, double x, double midY, con
 {
     const double w = textWidth(texts, Slot::Label, text) + 6;
     const QRectF r(x, midY - 7, w, 14);
-    p.setPen(border.isValid() ? QPen(border, 0.5) : QPen(Qt::NoPen));
-    p.setBrush(bg.isValid() ? QBrush(bg) : QBrush(Qt::NoBrush));
-    p.drawRoundedRect(r, 2, 2);
+    if (!border.isValid() && bg.isValid()) {
+        texts.drawRoundedFill(p, r, 2, bg);
+    } else {
+        p.setPen(border.isValid() ? QPen(border, 0.5) : QPen(Qt::NoPen));
+        p.setBrush(bg.isValid() ? QBrush(bg) : QBrush(Qt::NoBrush));
+        p.drawRoundedRect(r, 2, 2);
+    }
     // The label lies on the chip's inner colour, whatever the chip's own
     // colour blends to over the row.
     if (!text.isEmpty()) {

@@ -98,6 +98,12 @@ public:
     // `radii`. Rasterising the corners on every row cost as much as the
     // rest of a header: where a copy equals a paint, the surface comes from
     // a kept image of it (rows share a few shapes and colours).
+    // `rect` filled with round corners of `radius` in `fill` (of any
+    // opacity), as drawRoundedRect draws it with no pen. Its blended pixels
+    // are kept per size, colour and fraction of a pixel, and blended again
+    // from the image, by the same rule, onto whatever the target shows.
+    void drawRoundedFill(QPainter &p, const QRectF &rect, double radius, const QColor &fill);
+    int roundedFillCopyCount() const { return _fillCopies; }
     void drawSurface(QPainter &p, const QRect &rect, int top, const QColor &fill, const QColor &outside,
         const CornerRadii &radii);
     // Draws an amount's glyphs (see amount()) with the run's origin at
@@ -135,7 +141,10 @@ private:
         bool operator==(const Key &) const = default;
     };
     friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.text, k.slot, k.width); }
-    BillRowText insert(Key key, const QString &shown);
+    // `fitTo`: the room the text is asked to fit, where it is known.
+    BillRowText insert(Key key, const QString &shown, int fitTo = -1);
+    QString elide(Slot slot, const BillRowText &full, int maxWidth);
+    std::array<std::optional<std::pair<QString, qint64>>, SlotCount> _ellipses {};
 
     std::array<TextStyle, SlotCount> _styles {};
     std::array<QFont, SlotCount> _fonts {};
@@ -209,6 +218,24 @@ private:
             k.radii.bottomLeft, k.radii.bottomRight, k.fill, k.outside, k.scale, k.format, k.hints);
     }
     QHash<SurfaceKey, QImage> _surfaces;
+
+    struct FillKey {
+        qint64 x128, y128, w128, h128; // the fraction of the place and the size, in 1/128 device pixel
+        double radius;
+        QRgb fill;
+        qreal scale;
+        int format, hints;
+        bool operator==(const FillKey &) const = default;
+    };
+    friend size_t qHash(const FillKey &k, size_t seed)
+    {
+        return qHashMulti(seed, k.x128, k.y128, k.w128, k.h128, k.radius, k.fill, k.scale, k.format, k.hints);
+    }
+    struct Fill {
+        QImage image; // premultiplied, transparent where the shape does not reach
+    };
+    QHash<FillKey, Fill> _fills;
+    int _fillCopies = 0;
     int _surfaceCopies = 0;
 };
 

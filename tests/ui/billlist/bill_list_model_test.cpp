@@ -489,10 +489,12 @@ TEST(BillListDelegateTest, TheRowsBelowTheScreenAreLaidOutWhileTheListIsIdle)
 }
 
 // A text is shown whole when its laid-out width fits, else cut short with an
-// ellipsis, at every width around the text's own, whether or not the cache
-// holds the whole text already; the size it gives (which places what follows
-// it) is its static text's, for one-line texts the cache lays out itself and
-// for the others (right to left, spaces at an end, several lines).
+// ellipsis, at every width up to past the text's own, whether the cache
+// holds the whole text already, or cut it short before at another width
+// (where it is cut is then read off its first layout); the size it gives
+// (which places what follows it) is its static text's, for one-line texts
+// the cache lays out itself and for the others (right to left, spaces at an
+// end, several lines, ligatures, marks, emoji).
 TEST(BillListDelegateTest, TextsAreCutShortExactlyWhenTheyDoNotFit)
 {
     ThemeState::instance().setThemeId(kThemeIdLight);
@@ -504,7 +506,9 @@ TEST(BillListDelegateTest, TextsAreCutShortExactlyWhenTheyDoNotFit)
         QStringLiteral("和同事吃午饭 lunch #2976"), QStringLiteral("ends in spaces   "),
         QStringLiteral("two\nlines of a remark"), QStringLiteral("tab\tseparated"), QStringLiteral("W"),
         QStringLiteral("AV WAVE fi ffl"), QStringLiteral("2021.01.06 周三"), QStringLiteral("שלום עולם"),
-        QStringLiteral("Cafe\u0301 \U0001F600 ¥12"), QStringLiteral("  leading") };
+        QStringLiteral("Cafe\u0301 \U0001F600 ¥12"), QStringLiteral("  leading"),
+        QStringLiteral("Inc:614.15 Exp:1230.30 支出"), QStringLiteral("office\u200bflow"),
+        QStringLiteral("\U0001F600\U0001F600\U0001F600") };
     for (const auto slot :
         { BillRowTextCache::GroupTotal, BillRowTextCache::Title, BillRowTextCache::Subtitle }) {
         const QFont font = styles[slot].font();
@@ -513,21 +517,26 @@ TEST(BillListDelegateTest, TextsAreCutShortExactlyWhenTheyDoNotFit)
             whole.setTextFormat(Qt::PlainText);
             whole.prepare(QTransform(), font);
             const int natural = int(std::ceil(whole.size().width()));
-            for (const int width : { natural + 1, natural, natural - 1, natural / 2, 8, 0 }) {
-                if (width < 0)
-                    continue;
+            BillRowTextCache cutBefore;
+            cutBefore.setStyles(styles);
+            cutBefore.text(slot, text, natural / 3);
+            for (int width = natural + 1; width >= 0; --width) {
                 const QString want = whole.size().width() <= width
                     ? text
                     : QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
-                // A fresh cache, and one that laid the text out whole before.
-                for (const bool seenWhole : { false, true }) {
-                    BillRowTextCache cache;
-                    cache.setStyles(styles);
-                    if (seenWhole)
-                        cache.text(slot, text);
+                // A fresh cache, one that laid the text out whole before, and
+                // one that cut it short at another width.
+                for (const int before : { 0, 1, 2 }) {
+                    BillRowTextCache fresh;
+                    fresh.setStyles(styles);
+                    if (before == 1)
+                        fresh.text(slot, text);
+                    BillRowTextCache &cache = before == 2 ? cutBefore : fresh;
                     const BillRowText got = cache.text(slot, text, width);
                     EXPECT_EQ(got.text(), want) << int(slot) << " '" << text.toStdString() << "' in " << width
-                                                << (seenWhole ? " after whole" : "");
+                                                << (before == 1          ? " after whole"
+                                                           : before == 2 ? " after cut"
+                                                                         : "");
                     // Laid out by the cache or not, it takes the room its
                     // static text takes.
                     QStaticText shown(want);
@@ -742,6 +751,7 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
         const int copies = kept.inkCopyCount();
         const int surfaces = kept.surfaceCopyCount();
         const int glyphCopies = kept.glyphCopyCount();
+        const int fills = kept.roundedFillCopyCount();
         const QImage copied = paint(kept, c.width, c.format, c.dpr, c.clipped);
         BillRowTextCache painted;
         painted.setPixelCopies(false);
@@ -754,7 +764,13 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
             EXPECT_GT(kept.surfaceCopyCount(), surfaces) << what << ": no surface came from kept pixels";
         }
         EXPECT_GT(kept.glyphCopyCount(), glyphCopies) << what << ": no text came from glyph images";
-        EXPECT_EQ(painted.inkCopyCount() + painted.surfaceCopyCount() + painted.glyphCopyCount(), 0);
+        // A clipped painter blends its chips itself.
+        if (!c.clipped) {
+            EXPECT_GT(kept.roundedFillCopyCount(), fills) << what << ": no chip came from kept pixels";
+        }
+        EXPECT_EQ(painted.inkCopyCount() + painted.surfaceCopyCount() + painted.glyphCopyCount()
+                + painted.roundedFillCopyCount(),
+            0);
     }
     // A change of language and of the rows themselves.
     ThemeState::instance().setThemeId(kThemeIdLight);
@@ -767,6 +783,74 @@ TEST(BillListDelegateTest, TextsAndSurfacesFromKeptPixelsLookExactlyLikePaintedO
     painted.setPixelCopies(false);
     EXPECT_EQ(paint(kept, 360, QImage::Format_ARGB32_Premultiplied, 1, false),
         paint(painted, 360, QImage::Format_ARGB32_Premultiplied, 1, false));
+}
+
+// A chip's rounded fill blended from kept pixels equals the painted one
+// whatever it is drawn over, through every change of what its pixels
+// depend on: the place's fraction of a pixel, its size, radius, colour and
+// opacity, the pixel ratio, the hints and the target's format. One cache
+// lives through all, drawing each case twice (made, then kept), so a key
+// that missed any of them shows the last case's pixels.
+TEST(BillListDelegateTest, RoundedFillsFromKeptPixelsLookExactlyLikePaintedOnes)
+{
+    struct Case {
+        QRectF rect;
+        double radius;
+        QColor fill;
+        qreal dpr = 1;
+        bool antialiased = true;
+        QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    };
+    const QColor tint(46, 152, 255, 31);
+    const std::vector<Case> cases {
+        { { 10.25, 12, 30.5, 14 }, 2, tint },
+        { { 10.75, 12, 30.5, 14 }, 2, tint },
+        { { 10.25, 12.5, 30.5, 14 }, 2, tint },
+        { { 10.25, 12, 31.5, 14 }, 2, tint },
+        { { 10.25, 12, 30.5, 15 }, 2, tint },
+        { { 10.25, 12, 30.5, 14 }, 3, tint },
+        { { 10.25, 12, 30.5, 14 }, 2, QColor(158, 158, 158, 38) },
+        { { 10.25, 12, 30.5, 14 }, 2, QColor(46, 152, 255) },
+        { { 10.25, 12, 30.5, 14 }, 2, tint, 2 },
+        { { 10.25, 12, 30.5, 14 }, 2, tint, 1.5 },
+        { { 10.25, 12, 30.5, 14 }, 2, tint, 1, false },
+        { { 10.25, 12, 30.5, 14 }, 2, tint, 1, true, QImage::Format_RGB32 },
+        { { 70.25, 30, 30.5, 14 }, 2, tint }, // the first case a few pixels on
+        // Off the grid the shape is painted.
+        { { 10.3, 12, 30.5, 14 }, 2, tint },
+    };
+    // Under the chip: stripes of colours, so the blend shows what it blends with.
+    auto under = [](QImage &img) {
+        img.fill(QColor(250, 250, 250));
+        QPainter p(&img);
+        for (int x = 0; x < img.width(); x += 7)
+            p.fillRect(QRect(x, 0, 3, img.height()), QColor(20 + x % 200, 90, 160));
+    };
+    BillRowTextCache kept;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        for (int draw = 0; draw < 2; ++draw) {
+            auto paint = [&](BillRowTextCache *texts) {
+                QImage img(QSize(120, 60) * c.dpr, c.format);
+                img.setDevicePixelRatio(c.dpr);
+                under(img);
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing, c.antialiased);
+                if (texts) {
+                    texts->drawRoundedFill(p, c.rect, c.radius, c.fill);
+                } else {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(c.fill);
+                    p.drawRoundedRect(c.rect, c.radius, c.radius);
+                }
+                return img;
+            };
+            const int before = kept.roundedFillCopyCount();
+            EXPECT_EQ(paint(&kept), paint(nullptr)) << "case " << i << ", draw " << draw;
+            EXPECT_EQ(kept.roundedFillCopyCount() - before, i + 1 == cases.size() ? 0 : 1)
+                << "case " << i << ", draw " << draw;
+        }
+    }
 }
 
 // A label whose background is known only from the target (a chip's inner

@@ -454,6 +454,13 @@ void FrontDoor::acceptLoop()
             // Past the deadline: dropped, waiting or half read by a worker.
             for (auto it = _waiting.begin(); it != _waiting.end();) {
                 const auto &c = *it;
+                // An idle one whose next request came just now has it read.
+                char b;
+                if (c->deadline <= now && c->idleSince != 0
+                    && ::recv(c->fd, &b, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+                    c->idleSince = 0;
+                    c->deadline = now + std::int64_t(_options.deadlineSec) * 1000;
+                }
                 if (c->deadline <= now) {
                     release(c);
                     it = _waiting.erase(it);
@@ -499,7 +506,7 @@ void FrontDoor::acceptLoop()
                 if (c->recheckAt != 0 && c->recheckAt <= after)
                     toCheck.push_back(c);
         }
-        bool handed = false;
+        int handed = 0;
         for (const auto &c : toCheck) {
             if (c->released)
                 continue; // closed above to make room
@@ -517,10 +524,12 @@ void FrontDoor::acceptLoop()
             _waiting.erase(std::remove(_waiting.begin(), _waiting.end(), c), _waiting.end());
             c->recheckAt = 0;
             _queue.push_back(c);
-            handed = true;
+            ++handed;
         }
-        if (handed)
-            _ready.notify_all();
+        // One worker each: waking them all for every request costs more
+        // than the request.
+        for (int i = 0; i < handed; ++i)
+            _ready.notify_one();
     }
 }
 
@@ -566,9 +575,12 @@ void FrontDoor::work(std::uint64_t self)
             if (_stopping)
                 return;
             if (surplus()) {
-                // Its thread (and its database connection) ends here.
+                // Its thread (and its database connection) ends here; what
+                // it was woken for goes to another.
                 --_threads;
                 _ended.push_back(self);
+                lock.unlock();
+                _ready.notify_one();
                 return;
             }
             ++_busy;
@@ -582,6 +594,7 @@ void FrontDoor::work(std::uint64_t self)
         const bool keep = serveOne(*c);
         servingNow = nullptr;
         bool queued = false;
+        bool waits = false;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             --_busy;
@@ -604,13 +617,14 @@ void FrontDoor::work(std::uint64_t self)
                     queued = true;
                 } else {
                     _waiting.push_back(c);
+                    waits = true;
                 }
             }
         }
+        _ready.notify_one();
         if (queued)
-            _ready.notify_all();
-        else
             _ready.notify_one();
-        wakeLoop();
+        if (waits)
+            wakeLoop(); // to be polled for its next request
     }
 }

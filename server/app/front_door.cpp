@@ -32,7 +32,7 @@ struct RequestServer : httplib::Server {
 
 // Time for an answer to go out before the next request's deadline starts.
 constexpr std::int64_t kAnswerAllowanceMs = 30'000;
-// A connection whose request is half in is looked at again after this.
+// A connection whose headers are half in is looked at again after this.
 constexpr std::int64_t kRecheckMs = 100;
 // What a plain request must have sent before it gets a worker: its headers
 // and this much of its body (all of it when smaller).
@@ -200,6 +200,7 @@ struct FrontDoor::Connection {
     bool cut = false;
     bool released = false;
     int served = 0;
+    size_t lowWater = 1; // SO_RCVLOWAT while its request comes in
     std::unique_ptr<ConnectionStream> stream;
 };
 
@@ -317,33 +318,33 @@ void FrontDoor::answered()
         servingNow->readBy = nowMs() + kAnswerAllowanceMs;
 }
 
-bool FrontDoor::arrived(const Connection &c) const
+size_t FrontDoor::stillToCome(const Connection &c) const
 {
     if (c.stream->buffered())
-        return true; // sent along with the last one
+        return 0; // sent along with the last one
     const int fd = c.fd;
     if (_options.tls)
-        return true; // the request is inside TLS: its first bytes are all one can see
+        return 0; // the request is inside TLS: its first bytes are all one can see
     static thread_local std::string buf;
     buf.resize(kPeekBytes);
     const ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_PEEK | MSG_DONTWAIT);
     if (n <= 0)
-        return true; // closed or failed: the worker finds out and closes it
+        return 0; // closed or failed: the worker finds out and closes it
     const size_t got = size_t(n);
     if (got == buf.size())
-        return true;
+        return 0;
     const std::string head(buf.data(), got);
     const size_t end = head.find("\r\n\r\n");
     if (end == std::string::npos)
-        return false;
+        return kUnknown;
     std::string headers = head.substr(0, end + 2);
     std::transform(headers.begin(), headers.end(), headers.begin(),
         [](unsigned char ch) { return char(std::tolower(ch)); });
     // Such a client sends its body only once told to go on.
     if (headers.find("\r\nexpect:") != std::string::npos)
-        return true;
-    const size_t body = got - (end + 4);
-    return body >= std::min(contentLength(headers), kBodyFirstBytes);
+        return 0;
+    const size_t whole = std::min(end + 4 + std::min(contentLength(headers), kBodyFirstBytes), kPeekBytes);
+    return whole > got ? whole : 0;
 }
 
 void FrontDoor::accept(std::int64_t now)
@@ -510,15 +511,23 @@ void FrontDoor::acceptLoop()
         for (const auto &c : toCheck) {
             if (c->released)
                 continue; // closed above to make room
-            const bool in = arrived(*c);
+            const size_t toCome = stillToCome(*c);
+            // Its headers are in: it is polled again once the socket holds
+            // the bytes it waits for, not looked at every few milliseconds.
+            const size_t lowWater = toCome == kUnknown ? 1 : std::max<size_t>(toCome, 1);
+            if (lowWater != c->lowWater) {
+                const int bytes = int(lowWater);
+                ::setsockopt(c->fd, SOL_SOCKET, SO_RCVLOWAT, &bytes, sizeof bytes);
+                c->lowWater = lowWater;
+            }
             std::lock_guard<std::mutex> lock(_mutex);
-            if (!in) {
+            if (toCome != 0) {
                 // Its next request has begun: it has the time of a new one.
                 if (c->idleSince != 0) {
                     c->idleSince = 0;
                     c->deadline = after + std::int64_t(_options.deadlineSec) * 1000;
                 }
-                c->recheckAt = after + kRecheckMs;
+                c->recheckAt = toCome == kUnknown ? after + kRecheckMs : 0;
                 continue;
             }
             _waiting.erase(std::remove(_waiting.begin(), _waiting.end(), c), _waiting.end());

@@ -78,8 +78,11 @@ private:
     // With the lock held: more workers than needed wait for requests.
     bool surplus() const { return _threads - _away > _options.workers; }
     void accept(std::int64_t now);
-    // True when what has arrived is enough to give the connection a worker.
-    bool arrived(const Connection &c) const;
+    // How many bytes the socket must hold before the connection gets a
+    // worker: 0 when what has arrived is enough, kUnknown while the headers
+    // are not all in.
+    static constexpr size_t kUnknown = size_t(-1);
+    size_t stillToCome(const Connection &c) const;
     // Answers the connection's next request (after the TLS handshake, when
     // none was made yet): whether it stays open for another.
     bool serveOne(Connection &c);

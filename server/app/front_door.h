@@ -16,11 +16,14 @@ class Server;
 }
 
 // Accepts the server's connections in place of cpp-httplib's own loop,
-// whose pool gives each connection a worker from its first byte on: 80
-// clients trickling header bytes, or 1,000 that never send, left no worker
-// for anyone else. Here a connection waits, without a worker, until its
-// request has arrived (for TLS: until it has sent anything); each client
-// address holds a bounded number of connections; and a request whose
+// whose pool gives each connection a worker from its first byte on and
+// keeps it through the connection's idle time between requests: 80 clients
+// trickling header bytes, 1,000 that never send, or 64 devices keeping
+// their connections between requests left no worker for anyone else. Here
+// a connection waits, without a worker, until its request has arrived (for
+// TLS: until it has sent anything); a worker answers that one request and
+// the connection waits again; each client address holds a bounded number
+// of connections, idle ones closed first to make room; and a request whose
 // headers and body are not in within the deadline is cut off, wherever it
 // is waiting.
 class FrontDoor {
@@ -31,11 +34,17 @@ public:
         int mostStepAside = 512;
         int perClient = 32;
         int deadlineSec = 20;
+        // A connection kept alive after an answer waits this long for its
+        // next request, then closes; it serves this many requests at most.
+        int keepAliveSec = 5;
+        int keepAliveMost = 100;
+        int writeSec = 30;
         // Connections open at once over all clients; more are closed at once.
         int most = 4096;
         bool tls = false;
     };
-    // `listening` is the socket `http` was bound to.
+    // `listening` is the socket `http` was bound to; with `tls`, `http` is an
+    // SSLServer.
     FrontDoor(httplib::Server &http, int listening, Options options);
     ~FrontDoor();
     FrontDoor(const FrontDoor &) = delete;
@@ -69,9 +78,19 @@ private:
     // With the lock held: more workers than needed wait for requests.
     bool surplus() const { return _threads - _away > _options.workers; }
     void accept(std::int64_t now);
-    // True when what has arrived is enough to give the connection a worker.
-    bool arrived(int fd) const;
+    // How many bytes the socket must hold before the connection gets a
+    // worker: 0 when what has arrived is enough, kUnknown while the headers
+    // are not all in.
+    static constexpr size_t kUnknown = size_t(-1);
+    size_t stillToCome(const Connection &c) const;
+    // Answers the connection's next request (after the TLS handshake, when
+    // none was made yet): whether it stays open for another.
+    bool serveOne(Connection &c);
+    // With the lock held: closes the connection that has waited longest for
+    // its next request (of `client` when given); false when none is idle.
+    bool closeIdle(const std::string *client);
     void release(const std::shared_ptr<Connection> &c);
+    void wakeLoop();
 
     httplib::Server &_http;
     const int _listening;

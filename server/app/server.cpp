@@ -229,15 +229,9 @@ bool DovaneServer::startServing(QString *error)
     }
     // Uploads are the largest bodies; operations are held to their own limit below.
     _http->set_payload_max_length(size_t(std::max(cfg.maxBodyBytes, cfg.maxUploadBytes) + 64 * 1024));
-    _http->set_read_timeout(cfg.requestDeadlineSec, 0);
-    _http->set_write_timeout(30, 0);
-    // A worker serves one connection until it closes, so an idle kept-alive
-    // connection holds a worker: keep them briefly. Connections reach the
-    // workers through FrontDoor, only once their request has arrived.
-    _http->set_keep_alive_timeout(1);
-    _http->set_keep_alive_max_count(100);
-    // Answers go out at once, not after the peer's delayed acknowledgement.
-    _http->set_tcp_nodelay(true);
+    // Connections reach the workers through FrontDoor, one request at a
+    // time once it has arrived; it keeps them alive between requests and
+    // sets their read and write time-outs and TCP_NODELAY.
 
     for (const OperationTable::RawRoute &r : _table.rawRoutes()) {
         auto handler = [this, h = r.handler](const httplib::Request &req, httplib::Response &res) {
@@ -343,6 +337,7 @@ bool DovaneServer::startServing(QString *error)
     door.workers = int(kWorkers);
     door.perClient = cfg.connectionsPerClient;
     door.deadlineSec = cfg.requestDeadlineSec;
+    door.keepAliveSec = cfg.keepAliveSec;
     door.tls = cfg.tls();
     _listening = int(listening);
     _door = std::make_unique<FrontDoor>(*_http, _listening, door);

@@ -118,6 +118,7 @@ bool ServerConfig::readFile(const QString &path, QString *error)
             = int(std::clamp<qint64>(number(*l, "connections_per_client", connectionsPerClient), 1, 10000));
         requestDeadlineSec
             = int(std::clamp<qint64>(number(*l, "request_seconds", requestDeadlineSec), 1, 600));
+        keepAliveSec = int(std::clamp<qint64>(number(*l, "keep_alive_seconds", keepAliveSec), 1, 600));
     }
     return true;
 }

@@ -24,7 +24,8 @@
 //   "analytics": "drop",                     (or "store")
 //   "holidays_file": "/path/holidays.json",
 //   "limits": { "body_bytes": 2097152, "upload_bytes": 10485760, "storage_bytes": 1073741824,
-//               "password_checks": 4, "connections_per_client": 32, "request_seconds": 20 }
+//               "password_checks": 4, "connections_per_client": 32, "request_seconds": 20,
+//               "keep_alive_seconds": 5 }
 // }
 // Relative paths are read from the data folder.
 struct ServerConfig {
@@ -52,6 +53,9 @@ struct ServerConfig {
     int connectionsPerClient = 32;
     // A request's headers and body arrive within this, or it is dropped.
     int requestDeadlineSec = 20;
+    // A kept-alive connection with no new request for this long is closed.
+    // It holds no worker meanwhile, only its socket.
+    int keepAliveSec = 5;
 
     // The request signature the clients were built with, and their package.
     SigningConstants signing;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // Saving plans and their deposits. A plan is kept as the fields the client
 // sends (name, mode, rule, currency, remark, icon, colour) with the owner,
@@ -266,13 +267,16 @@ std::optional<Json> depositBill(
 Reply deposit(Call &c)
 {
     const QString planId = c.field("did");
-    const auto amount = c.has("amount") ? number(Json(toStd(c.field("amount")))) : std::nullopt;
+    // A plain double (NaN when missing or unreadable, which no check below
+    // lets through) keeps the optimiser from seeing an unset optional here.
+    const double amount = c.has("amount")
+        ? number(Json(toStd(c.field("amount")))).value_or(std::numeric_limits<double>::quiet_NaN())
+        : std::numeric_limits<double>::quiet_NaN();
     const auto time = integer(c, "time");
     const Json info = parseJsonOrDiscarded(c.field("billInfo"));
-    if (!amount || !(*amount > 0) || *amount > BillWrites::kMaxMoney || !time || *time < 0
-        || !info.is_object())
+    if (!(amount > 0) || amount > BillWrites::kMaxMoney || !time || *time < 0 || !info.is_object())
         return badRequest();
-    const double cents = fixedN(*amount, 2);
+    const double cents = fixedN(amount, 2);
     if (!(cents > 0))
         return badRequest();
     const Json remark = c.has("remark") ? Json(toStd(c.field("remark").trimmed())) : Json();

@@ -1,6 +1,7 @@
 // Saving plans and deposits on the real server, on each storage backend:
 // plans of every rule, deposits with and without their transfer bill, the
 // balances and the next pull, cancellation, ordering and deletion.
+#include "common/money/amount_rule.h"
 #include "server/shelf_test_support.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,8 @@ TEST_P(SavingPlansTest, MalformedDepositsAndDeletionsAreRefused)
         { "negative", deposit(*ann, plan, QStringLiteral("-5")) },
         { "not a number", deposit(*ann, plan, QStringLiteral("ten")) },
         { "infinite", deposit(*ann, plan, QStringLiteral("inf")) },
+        { "NaN", deposit(*ann, plan, QStringLiteral("nan")) },
+        { "above the maximum", deposit(*ann, plan, QString::number(AmountRule::kMaxAmount * 10, 'f', 0)) },
         { "no time", deposit(*ann, plan, QStringLiteral("5"), Json::object(), "") },
         { "same account twice",
             deposit(

@@ -43,7 +43,15 @@ public:
     void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
 
     // Whether the focus ring is painted now.
-    bool showsFocusRing() const { return hasFocus() && _focusByKeys; }
+    bool showsFocusRing() const { return hasFocus() && (_focusByKeys || _ringWhenFocused); }
+    // The ring shows whenever the control has the focus, also when a program
+    // put it there after a click: the button a dialog's Enter answers is
+    // always marked, as a desktop dialog marks its default button.
+    void setRingWhenFocused(bool on)
+    {
+        _ringWhenFocused = on;
+        update();
+    }
 
 signals:
     void tapped();
@@ -63,4 +71,5 @@ protected:
 private:
     std::function<void()> _onTap;
     bool _focusByKeys = false;
+    bool _ringWhenFocused = false;
 };

@@ -466,10 +466,11 @@ void SubmitBillPage::onCategoryChosen(const std::optional<Category> &category)
     onClick();
     // After the grid's Enter, keys build the amount again.
     setFocus();
-    if (category) {
+    // The category saved is the grid's notifier's, which the presenter
+    // follows: a tap on the root of the chosen child keeps the child there
+    // while this callback is told of the root.
+    if (category)
         _categoryChosen = _categoryChosen || _categoryTapped;
-        _presenter->setCategory(*category);
-    }
     QPointer self = this;
     fireAndForget(
         [](QPointer<SubmitBillPage> page, std::optional<Category> c) -> QCoro::Task<> {

@@ -8,11 +8,15 @@
 #include "ui/widget/option_row_styles.h"
 #include "ui/widget/responsive/width_response_frame.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace login_page_parts_detail {
 class TextButton : public DVTappable {
@@ -105,6 +109,8 @@ QVBoxLayout *scaffold(QWidget *page, std::optional<QString> title, bool closeIco
     column->addWidget(DVAppBar::build(bar, background));
     auto *scroll = new QScrollArea(background);
     scroll->setObjectName(QStringLiteral("login_scroll"));
+    // The fields and buttons are the stops; the area that scrolls them is none.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
@@ -123,6 +129,22 @@ QVBoxLayout *scaffold(QWidget *page, std::optional<QString> title, bool closeIco
     rows->setContentsMargins(24, 16, 24, 16);
     rows->setSpacing(0);
     return rows;
+}
+
+void focusFirst(QWidget *page, QWidget *field)
+{
+    // The first time the focus enters the page (as the page shows, onto
+    // whatever control comes first), it goes on to the field; later arrivals
+    // (back from a sheet, to the control that opened it) stay where they are.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(qApp, &QApplication::focusChanged, page,
+        [page, target = QPointer<QWidget>(field), once](QWidget *, QWidget *now) {
+            if (!now || (now != page && !page->isAncestorOf(now)))
+                return;
+            QObject::disconnect(*once);
+            if (target && now != target && target->isEnabled())
+                target->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 void finish(QVBoxLayout *column)
@@ -166,6 +188,8 @@ QWidget *registerRow(QWidget *parent, std::function<void()> onTap)
     note->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(note);
     auto *go = textButton(S::register_account(), QStringLiteral("register_account_button"), true, onTap, row);
+    // One stop for the row: the keyboard reaches it through the row itself.
+    go->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(go);
     layout->addStretch(1);
     return row;

@@ -17,6 +17,9 @@ namespace LoginPageParts {
 QVBoxLayout *scaffold(QWidget *page, std::optional<QString> title, bool closeIcon, bool divider = false);
 // Lets the scrolling body grow to what its column needs.
 void finish(QVBoxLayout *column);
+// The page opens with the keyboard in `field`. Not a focus proxy: that
+// would drop the controls before the field from the Tab order.
+void focusFirst(QWidget *page, QWidget *field);
 // The heading in the largest display style made `smaller` points smaller.
 QLabel *heading(const QString &text, double smaller, QWidget *parent);
 // A text button in the secondary colour.

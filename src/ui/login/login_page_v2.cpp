@@ -103,6 +103,8 @@ LoginPageV2::LoginPageV2(QWidget *parent)
     third->addLayout(_thirdRow);
     column->addWidget(_thirdBlock);
     LoginPageParts::finish(column);
+    // The page opens with the keyboard in its first field.
+    LoginPageParts::focusFirst(this, _account->edit());
 
     // Start of the page.
     initState();

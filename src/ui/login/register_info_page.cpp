@@ -69,7 +69,8 @@ RegisterInfoPage::RegisterInfoPage(QString account, QString code, QWidget *paren
     column->addWidget(_done);
     column->addStretch(1);
     LoginPageParts::finish(column);
-    QTimer::singleShot(0, _nickname->edit(), qOverload<>(&QWidget::setFocus));
+    // The page opens with the keyboard in its first field.
+    LoginPageParts::focusFirst(this, _nickname->edit());
 }
 
 bool RegisterInfoPage::validate()

@@ -160,6 +160,8 @@ RegisterVerifyPageV2::RegisterVerifyPageV2(int mode, std::optional<QString> acco
     column->addWidget(_next);
     column->addStretch(1);
     LoginPageParts::finish(column);
+    // The page opens with the keyboard in its first field still to fill.
+    LoginPageParts::focusFirst(this, account && !account->isEmpty() ? _code->edit() : _account->edit());
     initState();
 }
 

@@ -51,7 +51,8 @@ SetPwdPage::SetPwdPage(int mode, QString account, QString code, QWidget *parent)
     column->addWidget(_next);
     column->addStretch(1);
     LoginPageParts::finish(column);
-    QTimer::singleShot(0, _password->edit(), qOverload<>(&QWidget::setFocus));
+    // The page opens with the keyboard in its field.
+    LoginPageParts::focusFirst(this, _password->edit());
 }
 
 QCoro::Task<> SetPwdPage::submit()

@@ -53,6 +53,11 @@ MainWindow::MainWindow(QWidget *root, QWidget *parent)
     installBillBatchRouteObserver(_navigator);
     ToastOverlay::setMain(_toasts);
     ToastOverlay::installCoreSink();
+    // Toasts keep clear of the open sheet's or dialog's panel.
+    connect(_navigator, &Navigator::stackChanged, _toasts, [this] {
+        Route *top = _navigator->top();
+        _toasts->keepClearOf(top && top->isOverlay() ? top->content() : nullptr);
+    });
 
     _navigator->pushPage(root ? root : new HomePage(), QStringLiteral("/"));
 

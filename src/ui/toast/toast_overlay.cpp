@@ -15,6 +15,24 @@
 namespace {
 QPointer<ToastOverlay> mainOverlay;
 
+// The top of a stack `total` high in a window `height` high that keeps clear
+// of `panel`: centred in the room below it or, when only that fits, above it
+// (a bottom sheet's); when neither fits, at the window's edge with more room.
+int clearOf(const QRect &panel, int total, int height, int margin)
+{
+    const int aboveTop = 0;
+    const int aboveBottom = panel.top() - margin;
+    const int belowTop = panel.bottom() + 1 + margin;
+    const int belowBottom = height;
+    const int above = aboveBottom - aboveTop;
+    const int below = belowBottom - belowTop;
+    if (below >= total + margin)
+        return belowTop + (below - margin - total) / 2;
+    if (above >= total + margin)
+        return aboveTop + margin + (above - margin - total) / 2;
+    return below >= above ? std::max(0, height - margin - total) : std::min(margin, height - total);
+}
+
 class ToastBubble : public QWidget {
 public:
     ToastBubble(const OverlayToast &r, QWidget *parent)
@@ -140,6 +158,11 @@ void ToastOverlay::relayout()
     const int gap = 8;
     total += gap * std::max<qsizetype>(0, bubbles.size() - 1);
     int y = (height() - total) / 2;
+    if (_clearOf && _clearOf->isVisible()) {
+        const QRect panel(mapFromGlobal(_clearOf->mapToGlobal(QPoint(0, 0))), _clearOf->size());
+        if (panel.intersects(QRect(0, y, width(), total)))
+            y = clearOf(panel, total, height(), gap);
+    }
     for (int i = 0; i < bubbles.size(); ++i) {
         const QSize s = sizes[i];
         bubbles[i]->setGeometry((width() - s.width()) / 2, y, s.width(), s.height());
@@ -157,6 +180,35 @@ bool ToastOverlay::event(QEvent *e)
     if (e->type() == QEvent::ChildRemoved)
         QMetaObject::invokeMethod(this, &ToastOverlay::relayout, Qt::QueuedConnection);
     return QWidget::event(e);
+}
+
+void ToastOverlay::keepClearOf(QWidget *panel)
+{
+    if (_clearOf == panel)
+        return;
+    if (_clearOf)
+        _clearOf->removeEventFilter(this);
+    _clearOf = panel;
+    if (panel)
+        panel->installEventFilter(this);
+    relayout();
+}
+
+bool ToastOverlay::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == _clearOf) {
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            relayout();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 ToastOverlay *ToastOverlay::main()

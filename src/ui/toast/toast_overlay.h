@@ -21,7 +21,9 @@ struct OverlayToast {
 
 // The toast layer over the whole window: toasts centred, stacked when several
 // are shown (a new one does not dismiss the others), never taking the mouse.
-// A text already on screen is not shown a second time while it stays.
+// A text already on screen is not shown a second time while it stays. While
+// a sheet or dialog is open the toasts keep clear of its panel, which may ask
+// the person to read something (a fingerprint, the field to correct).
 class ToastOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +35,9 @@ public:
     void showToast(const OverlayToast &request);
     // The toasts currently shown, oldest first (their texts).
     QStringList visibleTexts() const;
+    // Keeps the toasts out of this widget's area while it shows (followed as
+    // it moves or grows); none: centred in the window.
+    void keepClearOf(QWidget *panel);
 
     // The overlay of the main window, where the process-wide toast goes.
     static ToastOverlay *main();
@@ -48,7 +53,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent *) override;
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void relayout();
+
+    QPointer<QWidget> _clearOf;
 };

@@ -474,6 +474,105 @@ TEST_F(SubmitBillPageTest, AReimbursedBillKeepsItsAccountAndBook)
     EXPECT_TRUE(shown.contains(S::error_can_not_edit_baoxiaoed_bill_book()));
 }
 
+// A bill under a sub-category opens for editing with its parent's cell
+// showing the child and no panel open, and keeps the child when the parent's
+// cell is tapped or entered before the save (that opens the panel on the
+// child): only a tap on another cell changes the choice.
+TEST_F(SubmitBillPageTest, AnEditedBillKeepsItsSubCategory)
+{
+    static constexpr qint64 kChild = 71;
+    static constexpr qint64 kSibling = 72;
+    SubmitBillPage::setCategoryLoaderForTest([](qint64 book, int type) -> QCoro::Task<QList<Category>> {
+        if (type != 0)
+            co_return QList<Category> { category(kIncomeCate, 1, book) };
+        Category root = category(kSpendCate, 0, book);
+        QList<Category> children;
+        for (const qint64 id : { kChild, kSibling }) {
+            Category c = category(id, 0, book);
+            c.parentId = kSpendCate;
+            c.level = 2;
+            children << c;
+        }
+        root.subList = children;
+        co_return QList<Category> { root, category(kOtherSpend, 0, book) };
+    });
+    const auto clickCell = [](ChooseCategoryPage *g, qint64 id) {
+        const int at = g->gridModel()->indexOfCategory(id);
+        ASSERT_GE(at, 0) << id;
+        const QRect cell = g->gridView()->visualRect(g->gridModel()->index(at));
+        QTest::mouseClick(g->gridView()->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    const auto cellOf = [](ChooseCategoryPage *g, qint64 id) {
+        const int at = g->gridModel()->indexOfCategory(id);
+        return at < 0 ? QModelIndex() : g->gridModel()->index(at);
+    };
+
+    // Recorded under the child on the add page.
+    pickAccount = accountRecord(A);
+    SubmitBillPage *add = openPage();
+    ChooseCategoryPage *addGrid = grid(add, 0);
+    ASSERT_NE(addGrid, nullptr);
+    if (!cellOf(addGrid, kChild).isValid())
+        clickCell(addGrid, kSpendCate);
+    clickCell(addGrid, kChild);
+    add->setFocus();
+    typeKeys(add, QStringLiteral("5"));
+    press(add, Qt::Key_Return);
+    ASSERT_TRUE(waitSaved(add)) << shown.join(';').toStdString();
+    const qint64 id = lastSaved->id;
+    ASSERT_EQ(stored(id)->cateid, kChild);
+
+    struct Case {
+        const char *name;
+        std::function<void(ChooseCategoryPage *)> touch;
+        qint64 saved;
+    };
+    const Case cases[] = {
+        { "saved unchanged", [](ChooseCategoryPage *) {}, kChild },
+        { "parent tapped", [&](ChooseCategoryPage *g) { clickCell(g, kSpendCate); }, kChild },
+        { "parent entered",
+            [&](ChooseCategoryPage *g) {
+                g->gridView()->setFocus();
+                g->gridView()->setCurrentIndex(cellOf(g, kSpendCate));
+                QTest::keyClick(g->gridView(), Qt::Key_Return);
+            },
+            kChild },
+        { "sibling tapped",
+            [&](ChooseCategoryPage *g) {
+                clickCell(g, kSpendCate);
+                clickCell(g, kSibling);
+            },
+            kSibling },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Bill> before = stored(id);
+        ASSERT_TRUE(before.has_value());
+        SubmitBillArgs edit;
+        edit.editBill = *before;
+        lastSaved.reset();
+        SubmitBillPage *page = openPage(edit);
+        ChooseCategoryPage *g = grid(page, 0);
+        ASSERT_NE(g, nullptr);
+        const QModelIndex parent = cellOf(g, kSpendCate);
+        ASSERT_TRUE(parent.isValid());
+        ASSERT_EQ(before->cateid, kChild);
+        EXPECT_EQ(parent.data(Qt::DisplayRole).toString(), "cate7-cate71");
+        EXPECT_TRUE(parent.data(ChooseCategoryGridModel::ChosenRole).toBool());
+        EXPECT_FALSE(cellOf(g, kChild).isValid()) << "no panel is open on an edit";
+        c.touch(g);
+        if (const QModelIndex child = cellOf(g, kChild); child.isValid() && c.saved == kChild) {
+            EXPECT_TRUE(child.data(ChooseCategoryGridModel::ChosenRole).toBool())
+                << "the opened panel shows the bill's child chosen";
+        }
+        page->setFocus();
+        press(page, Qt::Key_Return);
+        ASSERT_TRUE(waitSaved(page)) << shown.join(';').toStdString();
+        EXPECT_EQ(stored(id)->cateid, c.saved);
+        EXPECT_DOUBLE_EQ(stored(id)->money, 5);
+    }
+}
+
 // Days of the time chip are calendar days: the day of a clock change is 23
 // or 25 hours long.
 TEST(BillDateTextTest, TheLastThreeDaysAreCalendarDaysAcrossAClockChange)

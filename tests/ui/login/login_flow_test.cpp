@@ -24,6 +24,8 @@
 #include "ui/navigator/named_routes.h"
 #include "ui/widget/dv_process_button.h"
 
+#include <QApplication>
+
 namespace {
 
 class LoginFlowTest : public LoginAppFixture {
@@ -426,6 +428,72 @@ TEST_F(LoginFlowTest, TheLocationChoicePointsTheAppAtAnOwnServer)
     EXPECT_NE(ServerHostConfig::getCurrentHost(), QStringLiteral("https://books.example.org/"));
     EXPECT_TRUE(waitFor([&] { return watched && watched->shownName() == S::location_option_china(); }))
         << (watched ? watched->shownName().toStdString() : std::string());
+}
+
+// Each page of the sign-in family opens with the keyboard in its first field
+// still to fill, Tab goes round its fields and buttons in the order they show
+// (the area that scrolls them is no stop), and Esc goes back.
+TEST_F(LoginFlowTest, EachSignInPageOpensInItsFirstFieldTabsRoundItsControlsAndEscGoesBack)
+{
+    start();
+    struct Case {
+        const char *name;
+        RouteName route;
+        QVariantMap args;
+        QStringList round; // from the focus it opens with
+    };
+    const QStringList verify { "verify_account_input", "verify_code_input", "verify_get_code_button",
+        "verify_cannot_get_code", "dv_app_bar_back_button", "location_row" };
+    const Case cases[] = {
+        { "sign-in", Routes::kLoginV2, {},
+            { "login_email_input", "login_password_input", "login_forget_pwd", "login_submit_button",
+                "login_register_row", "login_third_7", "login_third_5", "login_third_3",
+                "dv_app_bar_close_button", "location_row" } },
+        { "registration", Routes::kRegisterVerifyV2, { { "mode", 0 } }, verify },
+        { "lost password", Routes::kRegisterVerifyV2, { { "mode", 1 } }, verify },
+        { "bind an address", Routes::kRegisterVerifyV2, { { "mode", 3 } }, verify },
+        { "lost password of a known account", Routes::kRegisterVerifyV2,
+            { { "mode", 1 }, { "account", "amy@example.com" } },
+            { "verify_code_input", "verify_get_code_button", "verify_cannot_get_code",
+                "dv_app_bar_back_button", "location_row", "verify_account_input" } },
+        { "name and password", Routes::kRegisterInfo,
+            { { "account", "amy@example.com" }, { "code", "123456" } },
+            { "register_nickname_input", "register_password_input", "register_done_button",
+                "dv_app_bar_close_button" } },
+        { "new password", Routes::kSetPwd,
+            { { "mode", 1 }, { "account", "amy@example.com" }, { "code", "123456" } },
+            { "set_pwd_input", "set_pwd_next_button", "dv_app_bar_back_button" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString below = topName();
+        NamedRoutes::push(c.route, c.args);
+        ASSERT_TRUE(onTop(c.route)) << topName().toStdString();
+        ASSERT_TRUE(waitFor([&] {
+            QWidget *f = QApplication::focusWidget();
+            return f && f->objectName() == c.round.first();
+        })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : "none");
+        // The back button comes once the page knows its place in the stack.
+        ASSERT_TRUE(waitFor([&] {
+            return std::all_of(c.round.cbegin(), c.round.cend(), [&](const QString &n) {
+                QWidget *w = find(n);
+                return w && w->isVisible();
+            });
+        }));
+        QStringList went { c.round.first() };
+        for (int i = 1; i <= c.round.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            went << (f ? f->objectName() : QString());
+        }
+        EXPECT_EQ(went, c.round + QStringList { c.round.first() }) << "once round and back to the start";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([&] { return topName() == below; })) << topName().toStdString();
+        if (c.route == Routes::kLoginV2)
+            NamedRoutes::push(Routes::kLoginV2); // the page the others open from
+        ASSERT_TRUE(onTop(Routes::kLoginV2));
+    }
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "login_app_fixture.h"
 
 #include "core/config/own_server.h"
+#include "core/functions.h"
 #include "core/login/location_state.h"
 #include "core/network/server_trust.h"
 #include "generated/l10n/s.h"
 #include "support/real_server.h"
 #include "ui/common/server_unreachable_notice.h"
 #include "ui/navigator/named_routes.h"
+#include "ui/toast/toast_overlay.h"
 
 namespace {
 
@@ -93,6 +95,20 @@ TEST_F(ServerTrustFlowTest, TheSheetShowsTheFingerprintAndKeepsTheConfirmedCerti
 
     enterOwnServer(url);
     EXPECT_EQ(trustMessage(), S::server_trust_body(where, real.fingerprint()));
+    // No toast lies over the fingerprint: neither the check's own word
+    // (while it still shows) nor one said meanwhile.
+    toast(QStringLiteral("said while the fingerprint is compared"));
+    ASSERT_TRUE(waitFor([&] { return window->toasts()->visibleTexts().size() >= 1; }));
+    {
+        QWidget *panel = nav()->top()->content();
+        const QRect shown(panel->mapTo(window.get(), QPoint(0, 0)), panel->size());
+        for (QWidget *bubble : window->toasts()->findChildren<QWidget *>(QStringLiteral("toast"))) {
+            if (!bubble->isVisible())
+                continue;
+            const QRect at(bubble->mapTo(window.get(), QPoint(0, 0)), bubble->size());
+            EXPECT_FALSE(at.intersects(shown)) << bubble->accessibleName().toStdString();
+        }
+    }
     tap(QStringLiteral("confirm_delete_button"));
     ASSERT_TRUE(waitFor([&] { return topName() == Routes::kLoginV2; }, 30000)) << topName().toStdString();
     EXPECT_EQ(OwnServer::chosen(), url);

@@ -105,3 +105,55 @@ TEST(ToastOverlay, AMessageStillOnScreenIsNotStackedAgainButMayShowOnceItLeaves)
     overlay->showToast(request("offline", 5000));
     EXPECT_EQ(overlay->visibleTexts(), QStringList({ "other", "offline" }));
 }
+
+// A centred dialog, a bottom sheet, a panel that grows under a shown toast
+// and one that leaves no room: the toasts keep clear of the panel where
+// there is room, and come back to the centre once it closes.
+TEST(ToastOverlay, ToastsKeepClearOfTheOpenPanel)
+{
+    QWidget host;
+    host.resize(600, 400);
+    auto *panel = new QWidget(&host);
+    auto *overlay = new ToastOverlay(&host);
+    overlay->setGeometry(host.rect());
+    host.show();
+    overlay->showToast(request("first", 60000));
+    overlay->showToast(request("second", 60000));
+    const QList<QWidget *> bubbles = overlay->findChildren<QWidget *>("toast");
+    ASSERT_EQ(bubbles.size(), 2);
+    const auto clear = [&] {
+        for (const QWidget *b : bubbles)
+            if (b->geometry().intersects(panel->geometry()) || !host.rect().contains(b->geometry()))
+                return false;
+        return true;
+    };
+    struct Case {
+        const char *name;
+        QRect panel;
+        bool roomLeft;
+    };
+    const Case cases[] = {
+        { "centred dialog", QRect(150, 100, 300, 200), true },
+        { "the dialog grows", QRect(150, 60, 300, 260), true },
+        { "bottom sheet", QRect(0, 160, 600, 240), true },
+        { "filling the window", QRect(0, 10, 600, 380), false },
+    };
+    overlay->keepClearOf(panel);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->setGeometry(c.panel);
+        panel->show();
+        if (c.roomLeft) {
+            EXPECT_TRUE(clear());
+        }
+        for (const QWidget *b : bubbles)
+            EXPECT_TRUE(host.rect().contains(b->geometry())) << "a toast stays in the window";
+        EXPECT_FALSE(bubbles[0]->geometry().intersects(bubbles[1]->geometry()));
+    }
+    // Closed: centred again.
+    panel->setGeometry(150, 100, 300, 200);
+    overlay->keepClearOf(nullptr);
+    EXPECT_FALSE(clear()) << "centred in the window, where the panel was";
+    const QRect stack = bubbles[0]->geometry().united(bubbles[1]->geometry());
+    EXPECT_NEAR(stack.center().y(), 200, 2);
+}

@@ -211,6 +211,10 @@ DVDialogV2::DVDialogV2(DVDialogV2Options options, QWidget *parent)
     if (!hasField)
         setFocusProxy(
             (_o.focusCancel || _o.isDanger) && _cancel ? static_cast<QWidget *>(_cancel) : _confirm);
+    // Enter answers the focused button: it is marked however the dialog opened.
+    _confirm->setRingWhenFocused(true);
+    if (_cancel)
+        _cancel->setRingWhenFocused(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 

@@ -1,3 +1,4 @@
+#include "ui/base/dv_tappable.h"
 #include "ui/v2/components/dialog_v2.h"
 #include "ui/v2/dialogs/confirm_code_dialog_v2.h"
 #include "ui/v2/dialogs/text_field_dialog_v2.h"
@@ -91,33 +92,53 @@ TEST_F(DialogV2Test, ConfirmClosesFirstThenRunsTheCallbackUnlessKept)
     awaitTask(std::move(kept));
 }
 
-// A message dialog opened from the keyboard is answered from it: Enter
-// confirms, Tab reaches cancel and Enter there cancels.
-// Enter answers the button that has focus: confirm for a plain question, but
-// cancel for one whose confirm destroys something (a discard, a delete).
+// A message dialog is answered from the keyboard, however it was opened:
+// Enter answers the button that has focus, confirm for a plain question but
+// cancel for one whose confirm destroys something (a discard, a delete); Tab
+// reaches the other; Esc cancels. The focused button is marked even when a
+// click opened the dialog, so what Enter does is in sight.
 TEST_F(DialogV2Test, AMessageDialogIsAnsweredByTheKeyboardStartingOnTheSafeAnswer)
 {
+    enum Keys { Enter, TabEnter, Esc };
     for (bool danger : { false, true }) {
-        for (bool tabFirst : { false, true }) {
-            SCOPED_TRACE(
-                testing::Message() << (danger ? "danger " : "plain ") << (tabFirst ? "Tab, Enter" : "Enter"));
+        for (Keys keys : { Enter, TabEnter, Esc }) {
+            SCOPED_TRACE(testing::Message() << (danger ? "danger " : "plain ")
+                                            << (keys == Enter             ? "Enter"
+                                                       : keys == TabEnter ? "Tab, Enter"
+                                                                          : "Esc"));
             int confirmed = 0;
+            int cancelled = 0;
             DVDialogV2TextOptions o = textOptions(true, std::nullopt, danger);
             o.onConfirm = [&confirmed] { ++confirmed; };
-            auto task = DVDialogV2::show(home, DVDialogV2::text("m", "t", o));
+            // A given cancel action runs instead of the dialog's own closing.
+            QPointer<DVDialogV2> held;
+            o.onCancel = [&cancelled, &held] {
+                ++cancelled;
+                if (held)
+                    held->close();
+            };
+            // Opened after a click, as from a row's delete button.
+            QTest::mouseClick(home, Qt::LeftButton);
+            DVDialogV2 *dialog = DVDialogV2::text("m", "t", o);
+            held = dialog;
+            auto task = DVDialogV2::show(home, dialog);
             const QString first = danger ? "dialog_v2_cancel_button" : "confirm_delete_button";
             const QString other = danger ? "confirm_delete_button" : "dialog_v2_cancel_button";
             ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == find(first); }))
                 << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                                 : "none");
-            if (tabFirst) {
+            auto *focused = qobject_cast<DVTappable *>(QApplication::focusWidget());
+            ASSERT_NE(focused, nullptr);
+            EXPECT_TRUE(focused->showsFocusRing()) << "the button Enter answers is marked";
+            if (keys == TabEnter) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 ASSERT_EQ(QApplication::focusWidget(), find(other));
             }
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), keys == Esc ? Qt::Key_Escape : Qt::Key_Return);
             awaitTask(std::move(task));
-            const bool confirmWasFocused = danger == tabFirst;
-            EXPECT_EQ(confirmed, confirmWasFocused ? 1 : 0);
+            const bool confirms = keys != Esc && danger == (keys == TabEnter);
+            EXPECT_EQ(confirmed, confirms ? 1 : 0);
+            EXPECT_EQ(cancelled, confirms ? 0 : 1);
             EXPECT_EQ(nav->depth(), 1);
         }
     }

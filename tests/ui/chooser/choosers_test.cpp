@@ -478,6 +478,9 @@ TEST_F(ChoosersTest, TabReachesTheAccountTilesWithoutAnInvisibleStop)
     bool reached = false;
     for (int i = 0; i < 12 && !reached; ++i) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Tab);
+        // A person's keys come with the event loop running between them: cards
+        // a late load put in the column are shown by a queued call.
+        pumpEvents(1);
         QWidget *f = QApplication::focusWidget();
         ASSERT_NE(f, nullptr);
         stops << f->objectName();
@@ -514,6 +517,9 @@ TEST_F(ChoosersTest, TabReachesTheAccountTypesWithoutAnInvisibleStop)
     bool reached = false;
     for (int i = 0; i < 12 && !reached; ++i) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : types, Qt::Key_Tab);
+        // A person's keys come with the event loop running between them: cards
+        // a late load put in the column are shown by a queued call.
+        pumpEvents(1);
         QWidget *f = QApplication::focusWidget();
         ASSERT_NE(f, nullptr);
         stops << f->metaObject()->className() + QStringLiteral(":") + f->objectName();
